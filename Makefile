@@ -1,0 +1,52 @@
+# The two commands of the README, and the steps they are made of.
+#   make run   - build, then start the settings program under Wine
+#   make test  - build everything and run every test ring
+# Both install what is missing first (Debian 12; as root or through password-less sudo).
+
+BUILD      ?= build
+DEPS       ?= $(BUILD)/deps
+NATIVE     := $(BUILD)/native
+WINDOWS    := $(BUILD)/windows
+SANITIZE   := $(BUILD)/native-sanitize
+JOBS       ?= $(shell nproc)
+CMAKE_GEN  := -G Ninja
+
+.PHONY: all setup deps build build-native build-windows test test-native test-windows run clean
+
+all: build
+
+setup:
+	@scripts/setup-debian.sh
+
+deps: setup
+	@scripts/build-deps.sh native $(DEPS)/native
+	@scripts/build-deps.sh mingw $(DEPS)/mingw
+
+build: build-native build-windows
+
+build-native: deps
+	@cmake -S . -B $(NATIVE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_PREFIX_PATH=$(abspath $(DEPS)/native) >/dev/null
+	@cmake --build $(NATIVE) -j $(JOBS)
+
+build-windows: deps
+	@cmake -S . -B $(WINDOWS) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake) \
+	  -DCMAKE_FIND_ROOT_PATH=$(abspath $(DEPS)/mingw) >/dev/null
+	@cmake --build $(WINDOWS) -j $(JOBS)
+
+test: build
+	@$(MAKE) --no-print-directory test-native test-windows
+
+test-native:
+	@cd $(NATIVE) && ctest --output-on-failure -j $(JOBS)
+
+# One Wine prefix for all Windows tests: they run one after another.
+test-windows:
+	@cd $(WINDOWS) && ctest --output-on-failure
+
+run: build-windows
+	@scripts/run.sh $(WINDOWS)/bin/Vistrel.exe $(BUILD)/run
+
+clean:
+	rm -rf $(NATIVE) $(WINDOWS) $(SANITIZE) $(BUILD)/run

@@ -1,0 +1,18 @@
+# Native (Linux) build: the portable core, its GoogleTest suite, benchmarks and tools.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+file(GLOB VISTREL_NATIVE_TEST_SOURCES CONFIGURE_DEPENDS tests/native/*.cpp)
+add_executable(vistrel_core_tests ${VISTREL_NATIVE_TEST_SOURCES})
+target_link_libraries(vistrel_core_tests PRIVATE vistrel_core GTest::gtest GTest::gtest_main)
+target_compile_definitions(vistrel_core_tests PRIVATE
+  VISTREL_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+vistrel_defaults(vistrel_core_tests)
+gtest_discover_tests(vistrel_core_tests DISCOVERY_MODE PRE_TEST)
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/bench/CMakeLists.txt)
+  add_subdirectory(bench)
+endif()
+if(EXISTS ${CMAKE_SOURCE_DIR}/tools/CMakeLists.txt)
+  add_subdirectory(tools)
+endif()

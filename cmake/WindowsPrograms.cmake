@@ -1,0 +1,46 @@
+# Cross build (MinGW-w64): the two programs, the Windows-side tests and the test doubles.
+set(VISTREL_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+
+# Everything static: no MinGW runtime DLL may have to lie beside the executables.
+# ASLR with high-entropy addresses and DEP are asked for explicitly.
+set(VISTREL_WIN_LINK_OPTIONS -static -Wl,--dynamicbase -Wl,--high-entropy-va -Wl,--nxcompat)
+set(VISTREL_WIN_LIBS comctl32 comdlg32 shell32 ole32 uuid imagehlp winmm gdi32 user32 advapi32)
+
+function(vistrel_win_library name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_win.cpp)
+  list(FILTER sources EXCLUDE REGEX "Entry_win\\.cpp$")
+  if(sources)
+    add_library(${name} STATIC ${sources})
+  else()
+    add_library(${name} INTERFACE)
+  endif()
+  get_target_property(type ${name} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_link_libraries(${name} INTERFACE vistrel_core ${VISTREL_WIN_LIBS})
+  else()
+    target_link_libraries(${name} PUBLIC vistrel_core ${VISTREL_WIN_LIBS})
+    vistrel_defaults(${name})
+  endif()
+endfunction()
+
+vistrel_win_library(vistrel_common_win common)
+vistrel_win_library(vistrel_launcher_win launcher)
+vistrel_win_library(vistrel_settings_win settings)
+
+function(vistrel_program name entry library description)
+  set(VISTREL_FILE_DESCRIPTION "${description}")
+  set(VISTREL_PROGRAM_NAME "${name}")
+  configure_file(${CMAKE_SOURCE_DIR}/resources/Program.rc.in ${CMAKE_BINARY_DIR}/generated/${name}.rc @ONLY)
+  configure_file(${CMAKE_SOURCE_DIR}/resources/app.manifest.in ${CMAKE_BINARY_DIR}/generated/${name}.manifest @ONLY)
+  add_executable(${name} WIN32 ${entry} ${CMAKE_BINARY_DIR}/generated/${name}.rc)
+  target_link_libraries(${name} PRIVATE ${library} vistrel_common_win)
+  target_link_options(${name} PRIVATE ${VISTREL_WIN_LINK_OPTIONS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VISTREL_BIN_DIR})
+  vistrel_defaults(${name})
+endfunction()
+
+set(VISTREL_RESOURCE_DIR ${CMAKE_SOURCE_DIR}/resources)
+vistrel_program(Vistrel settings/SettingsEntry_win.cpp vistrel_settings_win "Vistrel - Einstellungen")
+vistrel_program(Vistrel_Launch launcher/LauncherEntry_win.cpp vistrel_launcher_win "Vistrel - Launcher")
+
+include(cmake/WineTests.cmake)

@@ -1,0 +1,67 @@
+# Tests that run under Wine: GoogleTest executables for the _win code, end-to-end runs of the
+# real programs, and the stand-ins for what Wine lacks. All share one throwaway prefix that the
+# fixture test "wine.prefix" creates and "wine.stop" ends; they run one at a time.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+
+set(VISTREL_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-test/prefix)
+set(VISTREL_WINE_HOME ${CMAKE_BINARY_DIR}/wine-test/home)
+string(REPLACE "/" "\\" VISTREL_BIN_DIR_WIN "Z:${VISTREL_BIN_DIR}")
+string(REPLACE "/" "\\" VISTREL_TEST_BIN_DIR_WIN "Z:${CMAKE_BINARY_DIR}/tests")
+string(REPLACE "/" "\\" VISTREL_SOURCE_DIR_WIN "Z:${CMAKE_SOURCE_DIR}")
+set(VISTREL_WINE_ENV
+  WINEPREFIX=${VISTREL_WINE_PREFIX}
+  HOME=${VISTREL_WINE_HOME}
+  WINEDEBUG=-all
+  LC_ALL=C.UTF-8
+  "WINEDLLOVERRIDES=mscoree,mshtml=\;winemenubuilder.exe=d"
+  VISTREL_BIN_DIR=${VISTREL_BIN_DIR_WIN}
+  VISTREL_TEST_BIN_DIR=${VISTREL_TEST_BIN_DIR_WIN}
+  VISTREL_SOURCE_DIR=${VISTREL_SOURCE_DIR_WIN})
+
+add_test(NAME wine.prefix COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh start ${VISTREL_WINE_PREFIX} ${VISTREL_WINE_HOME})
+add_test(NAME wine.stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh stop ${VISTREL_WINE_PREFIX} ${VISTREL_WINE_HOME})
+set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine RESOURCE_LOCK wine TIMEOUT 180)
+set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine RESOURCE_LOCK wine)
+
+# A GoogleTest executable run under Wine as one ctest test per test suite source.
+function(vistrel_wine_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} gtest gtest_main)
+  target_link_options(${name} PRIVATE -static)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  vistrel_defaults(${name})
+  if(ARG_DEPENDS)
+    add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "${VISTREL_WINE_ENV}"
+    FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 900)
+endfunction()
+
+file(GLOB VISTREL_DOUBLE_DIRS LIST_DIRECTORIES true CONFIGURE_DEPENDS tests/doubles/*)
+foreach(dir ${VISTREL_DOUBLE_DIRS})
+  if(EXISTS ${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endforeach()
+
+# Each stand-in's CMakeLists adds its target to this list, so the end-to-end tests wait for it.
+get_property(VISTREL_DOUBLE_TARGETS GLOBAL PROPERTY VISTREL_DOUBLE_TARGETS)
+
+file(GLOB VISTREL_WIN_TEST_SOURCES CONFIGURE_DEPENDS tests/win/*.cpp)
+if(VISTREL_WIN_TEST_SOURCES)
+  vistrel_wine_test(vistrel_win_tests
+    SOURCES ${VISTREL_WIN_TEST_SOURCES}
+    LIBRARIES vistrel_settings_win vistrel_launcher_win vistrel_common_win)
+endif()
+
+file(GLOB VISTREL_E2E_SOURCES CONFIGURE_DEPENDS tests/e2e/*.cpp tests/e2e/support/*.cpp)
+vistrel_wine_test(vistrel_e2e_tests
+  SOURCES ${VISTREL_E2E_SOURCES}
+  LIBRARIES vistrel_common_win
+  DEPENDS Vistrel Vistrel_Launch ${VISTREL_DOUBLE_TARGETS})

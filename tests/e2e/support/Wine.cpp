@@ -1,0 +1,223 @@
+#include "e2e/support/Wine.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+namespace vistrel::e2e {
+namespace {
+
+std::string WithBackslash(std::string path) {
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  return path;
+}
+
+std::string EnvOrEmpty(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+void RemoveTree(const std::string& dir) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((dir + "*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string path = dir + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path + "\\");
+      } else {
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+      }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryA(dir.c_str());
+}
+
+// The environment block of this process with some variables replaced, sorted as Windows wants.
+std::string EnvironmentBlock(const std::map<std::string, std::string>& changes) {
+  std::map<std::string, std::string> vars;  // upper-case name -> "Name=value"
+  auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  char* block = GetEnvironmentStringsA();
+  for (const char* p = block; *p; p += strlen(p) + 1) {
+    const std::string entry = p;
+    const size_t eq = entry.find('=', 1);
+    if (eq == std::string::npos) continue;
+    vars[upper(entry.substr(0, eq))] = entry;
+  }
+  FreeEnvironmentStringsA(block);
+  for (const auto& [name, value] : changes) {
+    if (value.empty()) {
+      vars.erase(upper(name));
+    } else {
+      vars[upper(name)] = name + "=" + value;
+    }
+  }
+  std::string result;
+  for (const auto& [key, entry] : vars) result += entry + '\0';
+  result += '\0';
+  return result;
+}
+
+}  // namespace
+
+std::string ProgramDir() { return WithBackslash(EnvOrEmpty("VISTREL_BIN_DIR")); }
+std::string TestBinDir() { return WithBackslash(EnvOrEmpty("VISTREL_TEST_BIN_DIR")); }
+std::string SourceDir() { return WithBackslash(EnvOrEmpty("VISTREL_SOURCE_DIR")); }
+
+Sandbox::Sandbox(const std::string& name) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  dir_ = WithBackslash(temp) + "vistrel-" + name + "-" + std::to_string(GetCurrentProcessId()) + "\\";
+  RemoveTree(dir_);
+  CreateDirectoryA(dir_.c_str(), nullptr);
+}
+
+Sandbox::~Sandbox() { RemoveTree(dir_); }
+
+std::string Sandbox::CopyProgram(const std::string& exeName) const {
+  const std::string target = dir_ + exeName;
+  CopyFileA((ProgramDir() + exeName).c_str(), target.c_str(), FALSE);
+  return target;
+}
+
+std::vector<std::string> Sandbox::List(const std::string& relative) const {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((WithBackslash(dir_ + relative) + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = found.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
+ScopedWindowsVersion::ScopedWindowsVersion(std::string exeName, const std::string& version)
+    : exeName_(std::move(exeName)) {
+  const std::string key = "Software\\Wine\\AppDefaults\\" + exeName_;
+  if (version.empty()) {
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, key.c_str(), "Version");
+  } else {
+    RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), "Version", REG_SZ, version.c_str(),
+                    static_cast<DWORD>(version.size() + 1));
+  }
+}
+
+ScopedWindowsVersion::~ScopedWindowsVersion() {
+  const std::string key = "Software\\Wine\\AppDefaults\\" + exeName_;
+  RegDeleteKeyValueA(HKEY_CURRENT_USER, key.c_str(), "Version");
+}
+
+Process::Process(const std::string& exe, const std::map<std::string, std::string>& environment,
+                 const std::string& workingDir) {
+  std::string commandLine = "\"" + exe + "\"";
+  std::string env = EnvironmentBlock(environment);
+  std::string dir = workingDir;
+  if (dir.empty()) dir = exe.substr(0, exe.find_last_of('\\') + 1);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, env.data(),
+                     dir.c_str(), &startup, &info)) {
+    CloseHandle(info.hThread);
+    process_ = info.hProcess;
+    id_ = info.dwProcessId;
+  }
+}
+
+Process::~Process() {
+  if (!process_) return;
+  if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) Kill();
+  CloseHandle(process_);
+}
+
+std::optional<DWORD> Process::Wait(Milliseconds timeout) {
+  if (!process_) return std::nullopt;
+  if (WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+    return std::nullopt;
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(process_, &code);
+  return code;
+}
+
+void Process::Kill() {
+  if (!process_) return;
+  TerminateProcess(process_, 99);
+  WaitForSingleObject(process_, 5000);
+}
+
+std::string WindowText(HWND window) {
+  char buffer[4096] = "";
+  GetWindowTextA(window, buffer, sizeof buffer);
+  return buffer;
+}
+
+std::string ClassName(HWND window) {
+  char buffer[256] = "";
+  GetClassNameA(window, buffer, sizeof buffer);
+  return buffer;
+}
+
+std::vector<HWND> TopLevelWindows(DWORD processId) {
+  struct Search { DWORD id; std::vector<HWND> found; } search{processId, {}};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == s->id) s->found.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND WaitForWindow(DWORD processId, const std::function<bool(HWND)>& accept, Milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  do {
+    for (HWND window : TopLevelWindows(processId)) {
+      if (IsWindowVisible(window) && accept(window)) return window;
+    }
+    std::this_thread::sleep_for(20ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return nullptr;
+}
+
+HWND WaitForMessageBox(DWORD processId, Milliseconds timeout) {
+  return WaitForWindow(
+      processId, [](HWND w) { return ClassName(w) == "#32770"; }, timeout);
+}
+
+std::string MessageBoxText(HWND box) {
+  HWND text = GetDlgItem(box, 0xFFFF);
+  return text ? WindowText(text) : std::string();
+}
+
+bool FileExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace vistrel::e2e

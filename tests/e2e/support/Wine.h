@@ -1,0 +1,98 @@
+#pragma once
+// Helpers for end-to-end tests that run the real programs inside the test prefix: a private
+// folder per test, the Windows version that Wine reports to one program, starting a program
+// with its own environment, and finding its windows.
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vistrel::e2e {
+
+using namespace std::chrono_literals;
+using Milliseconds = std::chrono::milliseconds;
+
+// Folder of the freshly built Vistrel.exe and Vistrel_Launch.exe (trailing backslash).
+std::string ProgramDir();
+// Folder of the test executables and the stand-ins built beside them (trailing backslash).
+std::string TestBinDir();
+// The source tree, for fixture files (trailing backslash).
+std::string SourceDir();
+
+// A fresh, empty folder for one test, removed with everything in it at the end.
+class Sandbox {
+ public:
+  explicit Sandbox(const std::string& name);
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  const std::string& Dir() const { return dir_; }  // trailing backslash
+  std::string Path(const std::string& relative) const { return dir_ + relative; }
+  // Copies a program from ProgramDir() into the sandbox and returns its full path.
+  std::string CopyProgram(const std::string& exeName) const;
+  // Names of the files and folders directly inside `relative` ("" = the sandbox itself).
+  std::vector<std::string> List(const std::string& relative = "") const;
+
+ private:
+  std::string dir_;
+};
+
+// Makes Wine report the given Windows version ("win2k", "winxp", "vista", "win10", ...) to
+// every program of that file name started from now on; the empty text restores the prefix
+// default (Windows 7 workstation). Restored at the end of the scope.
+class ScopedWindowsVersion {
+ public:
+  ScopedWindowsVersion(std::string exeName, const std::string& version);
+  ~ScopedWindowsVersion();
+  ScopedWindowsVersion(const ScopedWindowsVersion&) = delete;
+  ScopedWindowsVersion& operator=(const ScopedWindowsVersion&) = delete;
+
+ private:
+  std::string exeName_;
+};
+
+// A started program. The destructor kills it if it still runs.
+class Process {
+ public:
+  // Starts `exe` with the test's environment, changed by `environment` (an empty value
+  // removes the variable), in `workingDir` (empty: the exe's folder).
+  Process(const std::string& exe, const std::map<std::string, std::string>& environment = {},
+          const std::string& workingDir = "");
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  bool Started() const { return process_ != nullptr; }
+  DWORD Id() const { return id_; }
+  HANDLE Handle() const { return process_; }
+  // The exit code, or nothing when the program still runs after `timeout`.
+  std::optional<DWORD> Wait(Milliseconds timeout);
+  void Kill();
+
+ private:
+  HANDLE process_ = nullptr;
+  DWORD id_ = 0;
+};
+
+std::string WindowText(HWND window);
+std::string ClassName(HWND window);
+// Top-level windows of one process, in Z order.
+std::vector<HWND> TopLevelWindows(DWORD processId);
+// Polls every 20 ms until a top-level window of the process passes `accept` and is visible.
+HWND WaitForWindow(DWORD processId, const std::function<bool(HWND)>& accept, Milliseconds timeout);
+// A message box (#32770) of the process.
+HWND WaitForMessageBox(DWORD processId, Milliseconds timeout);
+// The text of a message box (its static control 65535).
+std::string MessageBoxText(HWND box);
+
+// File helpers.
+bool FileExists(const std::string& path);
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+}  // namespace vistrel::e2e
