@@ -3,7 +3,11 @@ set(VISTREL_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
 
 # Everything static: no MinGW runtime DLL may have to lie beside the executables.
 # ASLR with high-entropy addresses and DEP are asked for explicitly.
-set(VISTREL_WIN_LINK_OPTIONS -static -Wl,--dynamicbase -Wl,--high-entropy-va -Wl,--nxcompat)
+if(MINGW)
+  set(VISTREL_WIN_LINK_OPTIONS -static -Wl,--dynamicbase -Wl,--high-entropy-va -Wl,--nxcompat)
+else()
+  set(VISTREL_WIN_LINK_OPTIONS /DYNAMICBASE /HIGHENTROPYVA /NXCOMPAT)
+endif()
 set(VISTREL_WIN_LIBS comctl32 comdlg32 shell32 ole32 uuid imagehlp winmm gdi32 user32 advapi32)
 
 function(vistrel_win_library name dir)
@@ -43,4 +47,6 @@ set(VISTREL_RESOURCE_DIR ${CMAKE_SOURCE_DIR}/resources)
 vistrel_program(Vistrel settings/SettingsEntry_win.cpp vistrel_settings_win "Vistrel - Einstellungen")
 vistrel_program(Vistrel_Launch launcher/LauncherEntry_win.cpp vistrel_launcher_win "Vistrel - Launcher")
 
-include(cmake/WineTests.cmake)
+if(CMAKE_CROSSCOMPILING)
+  include(cmake/WineTests.cmake)
+endif()
