@@ -1,0 +1,42 @@
+#include "common/AnsiText.h"
+
+#include <gtest/gtest.h>
+
+namespace vistrel {
+namespace {
+
+TEST(AnsiText, CaseMappingFollowsWindows1252) {
+  EXPECT_EQ(AnsiLower("ÄÖÜ ÀÞ Š Œ Ž Ÿ ABC × ß"), "äöü àþ š œ ž ÿ abc × ß");
+  EXPECT_EQ(AnsiUpper("äöü àþ š œ ž ÿ abc ÷ ß µ"), "ÄÖÜ ÀÞ Š Œ Ž Ÿ ABC ÷ ß µ");
+  EXPECT_EQ(AnsiUpper("photo.Jpeg"), "PHOTO.JPEG");
+}
+
+TEST(AnsiText, NamesMatchIgnoringOnlyAsciiCase) {
+  EXPECT_TRUE(EqualsIgnoringAsciiCase("LastChange", "LASTCHANGE"));
+  EXPECT_TRUE(EqualsIgnoringAsciiCase("", ""));
+  EXPECT_FALSE(EqualsIgnoringAsciiCase("Ä", "ä"));
+  EXPECT_FALSE(EqualsIgnoringAsciiCase("Themes", " Themes"));
+  EXPECT_FALSE(EqualsIgnoringAsciiCase("@", "`"));  // 0x40 and 0x60 are not letters
+}
+
+TEST(AnsiText, Trimming) {
+  EXPECT_EQ(TrimBlanks("  a b \t "), "a b \t");
+  EXPECT_EQ(TrimBlanks("\t x \t"), "\t x \t");
+  EXPECT_EQ(TrimBlanks("   "), "");
+  EXPECT_EQ(TrimBlanksAndTabs(" \t a b\t "), "a b");
+  EXPECT_EQ(TrimTrailingBlanksAndTabs(" a \t"), " a");
+}
+
+TEST(AnsiText, ParseDecimal) {
+  struct Case { const char* text; std::int32_t value; };
+  const Case cases[] = {
+      {"3", 3},       {"3 and more", 3}, {"", 0},           {"abc", 0},
+      {" \t-12x", -12}, {"+7", 7},       {"- 5", 0},        {"--5", 0},
+      {"007", 7},     {"2147483647", 2147483647},            {"-2147483648", INT32_MIN},
+      {"99999999999999999999", INT32_MAX}, {"-99999999999999999999", INT32_MIN},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseDecimal(c.text), c.value) << '"' << c.text << '"';
+}
+
+}  // namespace
+}  // namespace vistrel
