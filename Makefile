@@ -11,7 +11,7 @@ SANITIZE   := $(BUILD)/native-sanitize
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all setup deps build build-native build-windows test test-native test-windows run clean
+.PHONY: all setup deps build build-native build-sanitize build-windows test test-native test-sanitize test-windows run clean
 
 all: build
 
@@ -22,12 +22,18 @@ deps: setup
 	@scripts/build-deps.sh native $(DEPS)/native
 	@scripts/build-deps.sh mingw $(DEPS)/mingw
 
-build: build-native build-windows
+build: build-native build-sanitize build-windows
 
 build-native: deps
 	@cmake -S . -B $(NATIVE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_PREFIX_PATH=$(abspath $(DEPS)/native) >/dev/null
 	@cmake --build $(NATIVE) -j $(JOBS)
+
+# The same core and tests again with AddressSanitizer and UndefinedBehaviorSanitizer.
+build-sanitize: deps
+	@cmake -S . -B $(SANITIZE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVISTREL_SANITIZE=ON \
+	  -DCMAKE_PREFIX_PATH=$(abspath $(DEPS)/native) >/dev/null
+	@cmake --build $(SANITIZE) -j $(JOBS)
 
 build-windows: deps
 	@cmake -S . -B $(WINDOWS) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
@@ -36,10 +42,14 @@ build-windows: deps
 	@cmake --build $(WINDOWS) -j $(JOBS)
 
 test: build
-	@$(MAKE) --no-print-directory test-native test-windows
+	@$(MAKE) --no-print-directory test-native test-sanitize test-windows
 
 test-native:
 	@cd $(NATIVE) && ctest --output-on-failure -j $(JOBS)
+
+test-sanitize:
+	@cd $(SANITIZE) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
 
 # One Wine prefix for all Windows tests: they run one after another.
 test-windows:
