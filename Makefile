@@ -11,7 +11,7 @@ SANITIZE   := $(BUILD)/native-sanitize
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all setup deps build build-native build-sanitize build-windows test test-native test-sanitize test-windows run clean
+.PHONY: all setup deps build build-native build-sanitize build-windows test test-native test-sanitize test-windows run dist clean
 
 all: build
 
@@ -58,5 +58,8 @@ test-windows:
 run: build-windows
 	@scripts/run.sh $(WINDOWS)/bin/Vistrel.exe $(BUILD)/run
 
+dist: build-windows
+	@mkdir -p dist && cp $(WINDOWS)/dist/* dist/ && ls -l dist | awk 'NR > 1 {print $$5, "dist/" $$9}'
+
 clean:
-	rm -rf $(NATIVE) $(WINDOWS) $(SANITIZE) $(BUILD)/run
+	rm -rf $(NATIVE) $(WINDOWS) $(SANITIZE) $(BUILD)/run dist

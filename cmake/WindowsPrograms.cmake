@@ -4,7 +4,10 @@ set(VISTREL_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
 # Everything static: no MinGW runtime DLL may have to lie beside the executables.
 # ASLR with high-entropy addresses and DEP are asked for explicitly.
 if(MINGW)
-  set(VISTREL_WIN_LINK_OPTIONS -static -Wl,--dynamicbase -Wl,--high-entropy-va -Wl,--nxcompat)
+  # No time stamp in the PE header and no symbols in release builds: two builds of one source
+  # give the same bytes.
+  set(VISTREL_WIN_LINK_OPTIONS -static -Wl,--dynamicbase -Wl,--high-entropy-va -Wl,--nxcompat
+      -Wl,--no-insert-timestamp $<$<CONFIG:Release>:-s>)
 else()
   set(VISTREL_WIN_LINK_OPTIONS /DYNAMICBASE /HIGHENTROPYVA /NXCOMPAT)
 endif()
@@ -46,6 +49,20 @@ endfunction()
 set(VISTREL_RESOURCE_DIR ${CMAKE_SOURCE_DIR}/resources)
 vistrel_program(Vistrel settings/SettingsEntry_win.cpp vistrel_settings_win "Vistrel - Einstellungen")
 vistrel_program(Vistrel_Launch launcher/LauncherEntry_win.cpp vistrel_launcher_win "Vistrel - Launcher")
+
+# The release files (portable zip and per-user installer), rebuilt when a program changes.
+find_program(VISTREL_MAKENSIS makensis)
+if(VISTREL_MAKENSIS AND CMAKE_HOST_UNIX)
+  set(VISTREL_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
+  set(VISTREL_DIST_FILES ${VISTREL_DIST_DIR}/Vistrel-${VISTREL_VERSION_TEXT}-portable.zip
+                         ${VISTREL_DIST_DIR}/Vistrel-${VISTREL_VERSION_TEXT}-Setup.exe)
+  add_custom_command(OUTPUT ${VISTREL_DIST_FILES}
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/make-dist.sh ${VISTREL_BIN_DIR} ${VISTREL_DIST_DIR}
+    DEPENDS Vistrel Vistrel_Launch ${CMAKE_SOURCE_DIR}/scripts/make-dist.sh
+            ${CMAKE_SOURCE_DIR}/packaging/Vistrel.nsi ${CMAKE_SOURCE_DIR}/packaging/LIESMICH.txt
+    COMMENT "Packing the zip and the installer")
+  add_custom_target(vistrel_dist ALL DEPENDS ${VISTREL_DIST_FILES})
+endif()
 
 if(CMAKE_CROSSCOMPILING)
   include(cmake/WineTests.cmake)

@@ -38,13 +38,13 @@ char AnsiToUpper(char c) {
   }
 }
 
-std::string AnsiLower(std::string_view text) {
+std::string LowerCaseAnsi(std::string_view text) {
   std::string result(text);
   for (char& c : result) c = AnsiToLower(c);
   return result;
 }
 
-std::string AnsiUpper(std::string_view text) {
+std::string UpperCaseAnsi(std::string_view text) {
   std::string result(text);
   for (char& c : result) c = AnsiToUpper(c);
   return result;

@@ -10,8 +10,10 @@ namespace vistrel {
 // ASCII letters, the accented Latin letters, and Š Œ Ž Ÿ. ß and µ have no partner and stay.
 char AnsiToLower(char c);
 char AnsiToUpper(char c);
-std::string AnsiLower(std::string_view text);
-std::string AnsiUpper(std::string_view text);
+// (Not AnsiLower/AnsiUpper: windows.h defines those names as macros.)
+// (Not AnsiLower/AnsiUpper: windows.h defines those names as macros.)
+std::string LowerCaseAnsi(std::string_view text);
+std::string UpperCaseAnsi(std::string_view text);
 
 // Names in settings and theme files and environment references match without regard to the
 // case of A to Z only; every other byte must be equal.

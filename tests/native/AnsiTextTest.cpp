@@ -6,9 +6,9 @@ namespace vistrel {
 namespace {
 
 TEST(AnsiText, CaseMappingFollowsWindows1252) {
-  EXPECT_EQ(AnsiLower("ÄÖÜ ÀÞ Š Œ Ž Ÿ ABC × ß"), "äöü àþ š œ ž ÿ abc × ß");
-  EXPECT_EQ(AnsiUpper("äöü àþ š œ ž ÿ abc ÷ ß µ"), "ÄÖÜ ÀÞ Š Œ Ž Ÿ ABC ÷ ß µ");
-  EXPECT_EQ(AnsiUpper("photo.Jpeg"), "PHOTO.JPEG");
+  EXPECT_EQ(LowerCaseAnsi("ÄÖÜ ÀÞ Š Œ Ž Ÿ ABC × ß"), "äöü àþ š œ ž ÿ abc × ß");
+  EXPECT_EQ(UpperCaseAnsi("äöü àþ š œ ž ÿ abc ÷ ß µ"), "ÄÖÜ ÀÞ Š Œ Ž Ÿ ABC ÷ ß µ");
+  EXPECT_EQ(UpperCaseAnsi("photo.Jpeg"), "PHOTO.JPEG");
 }
 
 TEST(AnsiText, NamesMatchIgnoringOnlyAsciiCase) {

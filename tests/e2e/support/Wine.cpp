@@ -1,5 +1,7 @@
 #include "e2e/support/Wine.h"
 
+#include <shlobj.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +76,13 @@ std::string EnvironmentBlock(const std::map<std::string, std::string>& changes) 
 std::string ProgramDir() { return WithBackslash(EnvOrEmpty("VISTREL_BIN_DIR")); }
 std::string TestBinDir() { return WithBackslash(EnvOrEmpty("VISTREL_TEST_BIN_DIR")); }
 std::string SourceDir() { return WithBackslash(EnvOrEmpty("VISTREL_SOURCE_DIR")); }
+std::string DistDir() { return WithBackslash(EnvOrEmpty("VISTREL_DIST_DIR")); }
+
+std::string ShellFolder(int csidl) {
+  char path[MAX_PATH] = "";
+  SHGetFolderPathA(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, 0, path);
+  return WithBackslash(path);
+}
 
 Sandbox::Sandbox(const std::string& name) {
   char temp[MAX_PATH];
@@ -121,8 +130,9 @@ ScopedWindowsVersion::~ScopedWindowsVersion() {
 }
 
 Process::Process(const std::string& exe, const std::map<std::string, std::string>& environment,
-                 const std::string& workingDir) {
+                 const std::string& workingDir, const std::string& arguments) {
   std::string commandLine = "\"" + exe + "\"";
+  if (!arguments.empty()) commandLine += " " + arguments;
   std::string env = EnvironmentBlock(environment);
   std::string dir = workingDir;
   if (dir.empty()) dir = exe.substr(0, exe.find_last_of('\\') + 1);

@@ -22,6 +22,10 @@ std::string ProgramDir();
 std::string TestBinDir();
 // The source tree, for fixture files (trailing backslash).
 std::string SourceDir();
+// The packed release files: zip and installer (trailing backslash).
+std::string DistDir();
+// A shell folder of the prefix's user (CSIDL_STARTUP, CSIDL_APPDATA, ...), trailing backslash.
+std::string ShellFolder(int csidl);
 
 // A fresh, empty folder for one test, removed with everything in it at the end.
 class Sandbox {
@@ -61,8 +65,9 @@ class Process {
  public:
   // Starts `exe` with the test's environment, changed by `environment` (an empty value
   // removes the variable), in `workingDir` (empty: the exe's folder).
+  // `arguments` follow the quoted program path on the command line.
   Process(const std::string& exe, const std::map<std::string, std::string>& environment = {},
-          const std::string& workingDir = "");
+          const std::string& workingDir = "", const std::string& arguments = "");
   ~Process();
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Packs the built programs into dist/: a portable zip and a per-user NSIS installer.
+# Usage: make-dist.sh <bin-dir> <out-dir>
+# Both files are reproducible: fixed file times, fixed order, no build dates inside.
+set -euo pipefail
+bin=$(realpath "$1")
+out=$(realpath -m "$2")
+root=$(cd "$(dirname "$0")/.." && pwd)
+version=$(sed -n 's/^project(Vistrel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+[ -n "$version" ] || { echo "make-dist: no version in CMakeLists.txt" >&2; exit 1; }
+
+# One fixed time for every packed file: the last commit's, so a release is tied to its source.
+epoch=$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 1700000000)
+export SOURCE_DATE_EPOCH=$epoch TZ=UTC
+
+stage=$(mktemp -d); trap 'rm -rf "$stage"' EXIT
+mkdir -p "$stage/Vistrel" "$out"
+cp "$bin/Vistrel.exe" "$bin/Vistrel_Launch.exe" "$stage/Vistrel/"
+# The read-me as Windows users open it: UTF-8 with byte-order mark, CR LF line ends.
+{ printf '\xEF\xBB\xBF'; sed "s/@VERSION@/$version/; s/\$/\r/" "$root/packaging/LIESMICH.txt"; } \
+  > "$stage/Vistrel/LIESMICH.txt"
+find "$stage" -exec touch -h -d "@$epoch" {} +
+
+zip_file="$out/Vistrel-$version-portable.zip"
+rm -f "$zip_file"
+(cd "$stage" && printf '%s\n' Vistrel Vistrel/LIESMICH.txt Vistrel/Vistrel.exe Vistrel/Vistrel_Launch.exe \
+  | zip -q -X -9 -@ "$zip_file")
+
+cp "$root/resources/Vistrel.ico" "$stage/Vistrel/Vistrel.ico"
+touch -d "@$epoch" "$stage/Vistrel/Vistrel.ico"
+setup_file="$out/Vistrel-$version-Setup.exe"
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage/Vistrel" -DOUTFILE="$setup_file" \
+  "$root/packaging/Vistrel.nsi"
+
+ls -l "$zip_file" "$setup_file" | awk '{print $5, $9}'

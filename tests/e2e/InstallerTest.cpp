@@ -1,0 +1,108 @@
+// The per-user installer and its uninstaller, run silently as a release would be.
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include "common/AnsiText.h"
+#include "common/Version.h"
+#include "e2e/support/Wine.h"
+
+namespace vistrel::e2e {
+namespace {
+
+const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vistrel";
+
+std::string RegistryText(const char* name) {
+  char value[1024] = "";
+  DWORD size = sizeof value;
+  if (RegGetValueA(HKEY_CURRENT_USER, kUninstallKey, name, RRF_RT_REG_SZ, nullptr, value, &size) != 0) {
+    return "<missing>";
+  }
+  return value;
+}
+
+std::string LinkTarget(const std::string& link) {
+  std::string target;
+  CoInitialize(nullptr);
+  IShellLinkA* shellLink = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                 reinterpret_cast<void**>(&shellLink)))) {
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      std::wstring wide(link.begin(), link.end());
+      char path[MAX_PATH] = "";
+      if (SUCCEEDED(file->Load(wide.c_str(), STGM_READ)) &&
+          SUCCEEDED(shellLink->GetPath(path, MAX_PATH, nullptr, 0))) {
+        target = path;
+      }
+      file->Release();
+    }
+    shellLink->Release();
+  }
+  CoUninitialize();
+  return target;
+}
+
+bool WaitUntilGone(const std::string& path, Milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (FileExists(path)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Sleep(100);
+  }
+  return true;
+}
+
+TEST(Installer, SilentInstallAndUninstallLeaveNothingThatRunsAtSignIn) {
+  const std::string installDir = ShellFolder(CSIDL_LOCAL_APPDATA) + "Programs\\Vistrel\\";
+  const std::string startMenuLink = ShellFolder(CSIDL_PROGRAMS) + "Vistrel.lnk";
+  const std::string autostartLink = ShellFolder(CSIDL_STARTUP) + "Vistrel_Launch.lnk";
+  const std::string settingsDir = ShellFolder(CSIDL_APPDATA) + "Vistrel\\";
+  const std::string setup = DistDir() + "Vistrel-" VISTREL_VERSION_TEXT "-Setup.exe";
+  ASSERT_TRUE(FileExists(setup)) << setup;
+
+  Process install(setup, {}, "", "/S");
+  ASSERT_TRUE(install.Started());
+  ASSERT_EQ(install.Wait(60s), DWORD{0});
+
+  for (const char* file : {"Vistrel.exe", "Vistrel_Launch.exe", "LIESMICH.txt", "Deinstallieren.exe"}) {
+    EXPECT_TRUE(FileExists(installDir + file)) << file;
+  }
+  EXPECT_EQ(ReadFile(installDir + "Vistrel.exe"), ReadFile(ProgramDir() + "Vistrel.exe"));
+  EXPECT_EQ(ReadFile(installDir + "Vistrel_Launch.exe"), ReadFile(ProgramDir() + "Vistrel_Launch.exe"));
+  EXPECT_EQ(RegistryText("DisplayName"), "Vistrel");
+  EXPECT_EQ(RegistryText("DisplayVersion"), VISTREL_VERSION_TEXT);
+  EXPECT_EQ(RegistryText("UninstallString"), "\"" + installDir + "Deinstallieren.exe\"");
+
+  // The Start-menu entry starts the installed settings program.
+  const std::string target = LinkTarget(startMenuLink);
+  EXPECT_EQ(LowerCaseAnsi(target), LowerCaseAnsi(installDir + "Vistrel.exe"));
+  {
+    Process program(target);
+    HWND main = WaitForWindow(
+        program.Id(), [](HWND w) { return WindowText(w) == "Vistrel v" VISTREL_VERSION_TEXT; }, 20s);
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(10s), DWORD{0});
+  }
+
+  // What the settings program leaves behind once the user pressed "Übernehmen".
+  WriteFile(autostartLink, "link");
+  CreateDirectoryA(settingsDir.c_str(), nullptr);
+  WriteFile(settingsDir + "Vistrel.ini", "; settings\r\n");
+
+  Process uninstall(installDir + "Deinstallieren.exe", {}, "", "/S");
+  ASSERT_TRUE(uninstall.Started());
+  uninstall.Wait(30s);
+  // The uninstaller runs on from a copy of itself: wait for the folder to go.
+  EXPECT_TRUE(WaitUntilGone(installDir, 30s)) << "the program folder stayed";
+  EXPECT_FALSE(FileExists(startMenuLink));
+  EXPECT_FALSE(FileExists(autostartLink)) << "the launcher would still run at sign-in";
+  EXPECT_EQ(RegistryText("DisplayName"), "<missing>");
+  // A silent uninstall does not take the user's theme list with it.
+  EXPECT_EQ(ReadFile(settingsDir + "Vistrel.ini"), "; settings\r\n");
+
+  DeleteFileA((settingsDir + "Vistrel.ini").c_str());
+  RemoveDirectoryA(settingsDir.c_str());
+}
+
+}  // namespace
+}  // namespace vistrel::e2e
