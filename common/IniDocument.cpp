@@ -1,0 +1,226 @@
+#include "common/IniDocument.h"
+
+#include "common/AnsiText.h"
+
+namespace vistrel {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kLineEnd = "\r\n";
+
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+// The form under which names are indexed: only A-Z fold, as EqualsIgnoringAsciiCase does.
+std::string FoldAsciiCase(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  }
+  return folded;
+}
+
+}  // namespace
+
+std::string Latin1ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      out += c;
+    } else {
+      out += static_cast<char>(0xC0 | (b >> 6));
+      out += static_cast<char>(0x80 | (b & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string Utf8ToLatin1(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  auto continuation = [&](std::size_t i) {
+    return i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      out += text[i++];
+      continue;
+    }
+    const std::size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
+                               : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    bool whole = length != 0;
+    for (std::size_t k = 1; whole && k < length; ++k) whole = continuation(i + k);
+    if (!whole) {  // a stray byte: one "?" for it, then go on with the next byte
+      out += '?';
+      ++i;
+      continue;
+    }
+    // Only two-byte sequences led by C2 or C3 lie within U+0080..U+00FF.
+    out += length == 2 && b <= 0xC3
+               ? static_cast<char>(((b & 0x03) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F))
+               : '?';
+    i += length;
+  }
+  return out;
+}
+
+IniDocument IniDocument::Parse(std::string_view bytes) {
+  IniDocument document;
+  if (bytes.size() > 2 && bytes.substr(0, 3) == kByteOrderMark) {
+    document.encoding_ = Encoding::Utf8;
+    bytes.remove_prefix(3);
+  }
+  std::size_t start = bytes.find_first_not_of(kLineEnd);
+  while (start != std::string_view::npos) {
+    std::size_t end = bytes.find_first_of(kLineEnd, start);
+    if (end == std::string_view::npos) end = bytes.size();
+    document.AddParsedLine(bytes.substr(start, end - start));
+    start = bytes.find_first_not_of(kLineEnd, end);
+  }
+  return document;
+}
+
+void IniDocument::AddParsedLine(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && IsBlankOrTab(line[i])) ++i;
+  line.remove_prefix(i);
+  // A line of blanks and tabs only counts as blank and is dropped like an empty one.
+  if (line.empty()) return;
+
+  std::vector<Line>& lines = sections_.back().lines;
+  if (line[0] == ';') {
+    line.remove_prefix(line.size() > 1 && line[1] == ' ' ? 2 : 1);
+    lines.push_back({Line::Kind::Comment, std::string(line), {}});
+  } else if (line[0] == '[') {
+    line.remove_prefix(1);
+    AddSection(std::string(line.substr(0, line.find(']'))));
+  } else if (const std::size_t equals = line.find('='); equals != std::string_view::npos) {
+    std::string_view value = line.substr(equals + 1);
+    std::size_t skip = 0;
+    while (skip < value.size() && IsBlankOrTab(value[skip])) ++skip;
+    lines.push_back({Line::Kind::Key, TrimTrailingBlanksAndTabs(line.substr(0, equals)),
+                     std::string(value.substr(skip))});
+  } else {
+    // Neither program writes such a line. It is no key (so it cannot shadow one of the same
+    // name further down) and it is written back as it stood.
+    lines.push_back({Line::Kind::Other, std::string(line), {}});
+  }
+}
+
+std::size_t IniDocument::AddSection(std::string name) {
+  const std::size_t index = sections_.size();
+  groups_.try_emplace(FoldAsciiCase(name), index);
+  Section section;
+  section.hasHeader = true;
+  section.name = std::move(name);
+  sections_.push_back(std::move(section));
+  return index;
+}
+
+std::string IniDocument::ToStored(std::string_view text) const {
+  return encoding_ == Encoding::Utf8 ? Latin1ToUtf8(text) : std::string(text);
+}
+
+std::string IniDocument::FromStored(std::string_view text) const {
+  return encoding_ == Encoding::Utf8 ? Utf8ToLatin1(text) : std::string(text);
+}
+
+bool IniDocument::SelectGroup(std::string_view name) {
+  std::string stored = ToStored(name);
+  const auto found = groups_.find(FoldAsciiCase(stored));
+  if (found == groups_.end()) {
+    pending_ = std::move(stored);
+    return false;
+  }
+  current_ = found->second;
+  pending_.reset();
+  return true;
+}
+
+std::size_t IniDocument::FindKey(std::string_view key) const {
+  if (pending_) return kNoLine;
+  const Section& section = sections_[current_];
+  if (!section.indexed) {
+    for (std::size_t i = 0; i < section.lines.size(); ++i) {
+      if (section.lines[i].kind == Line::Kind::Key) {
+        section.keys.try_emplace(FoldAsciiCase(section.lines[i].name), i);
+      }
+    }
+    section.indexed = true;
+  }
+  const auto found = section.keys.find(FoldAsciiCase(ToStored(key)));
+  return found == section.keys.end() ? kNoLine : found->second;
+}
+
+std::int32_t IniDocument::ReadInteger(std::string_view key, std::int32_t fallback) const {
+  const std::size_t line = FindKey(key);
+  return line == kNoLine ? fallback : ParseDecimal(sections_[current_].lines[line].value);
+}
+
+std::string IniDocument::ReadText(std::string_view key, std::string_view fallback) const {
+  const std::size_t line = FindKey(key);
+  if (line == kNoLine) return std::string(fallback);
+  return FromStored(TrimTrailingBlanksAndTabs(sections_[current_].lines[line].value));
+}
+
+IniDocument::Section& IniDocument::WritableSection() {
+  changed_ = true;
+  if (pending_) {
+    current_ = AddSection(std::move(*pending_));
+    pending_.reset();
+  }
+  return sections_[current_];
+}
+
+void IniDocument::WriteComment(std::string_view text) {
+  WritableSection().lines.push_back({Line::Kind::Comment, ToStored(text), {}});
+}
+
+void IniDocument::WriteInteger(std::string_view key, std::int32_t value) {
+  SetKey(key, std::to_string(value));
+}
+
+void IniDocument::WriteText(std::string_view key, std::string_view value) {
+  SetKey(key, ToStored(value));
+}
+
+void IniDocument::SetKey(std::string_view key, std::string value) {
+  Section& section = WritableSection();
+  std::string name = ToStored(key);
+  if (const std::size_t index = FindKey(key); index != kNoLine) {
+    section.lines[index].name = std::move(name);
+    section.lines[index].value = std::move(value);
+    return;
+  }
+  section.keys.try_emplace(FoldAsciiCase(name), section.lines.size());
+  section.lines.push_back({Line::Kind::Key, std::move(name), std::move(value)});
+}
+
+std::string IniDocument::Serialize() const {
+  std::string out;
+  if (encoding_ == Encoding::Utf8) {
+    out += kByteOrderMark;
+    out += kLineEnd;
+  }
+  for (const Section& section : sections_) {
+    if (section.hasHeader) {
+      out += '[';
+      out += section.name;
+      out += ']';
+      out += kLineEnd;
+    }
+    for (const Line& line : section.lines) {
+      switch (line.kind) {
+        case Line::Kind::Comment: out += "; "; out += line.name; break;
+        case Line::Kind::Key: out += line.name; out += " = "; out += line.value; break;
+        case Line::Kind::Other: out += line.name; break;
+      }
+      out += kLineEnd;
+    }
+  }
+  return out;
+}
+
+}  // namespace vistrel

@@ -1,0 +1,93 @@
+#pragma once
+// The INI dialect shared by the settings file and Windows theme files, over bytes in memory.
+// No file access here: IniFile (common/IniFile.h) adds that. Parse and Serialize are exact
+// inverses for what this class writes, and a document read and never written is never
+// serialised, so reading cannot change a file.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vistrel {
+
+class IniDocument {
+ public:
+  // Utf8: the text began with the byte-order mark EF BB BF. Names and values are kept as UTF-8
+  // inside and converted at the interface, each byte 80..FF standing for U+0080..U+00FF.
+  enum class Encoding { Ansi, Utf8 };
+
+  // An empty document in the 8-bit encoding, as a newly created file starts.
+  IniDocument() = default;
+  static IniDocument Parse(std::string_view bytes);
+
+  Encoding TextEncoding() const { return encoding_; }
+  // True once anything was written.
+  bool Changed() const { return changed_; }
+
+  // Makes the first group of that name (A-Z matched without regard to case) current and
+  // returns true. Otherwise the name becomes pending: reads give their defaults until another
+  // group is selected, and the first write appends the group's header at the end.
+  bool SelectGroup(std::string_view name);
+
+  // The first key of that name in the current section (the lines before the first header when
+  // no group was selected). A value without digits reads as 0; the default only stands in
+  // for a missing key or group.
+  std::int32_t ReadInteger(std::string_view key, std::int32_t fallback) const;
+  // The value without trailing blanks and tabs.
+  std::string ReadText(std::string_view key, std::string_view fallback) const;
+
+  // Comments and new keys go to the end of the current section; a key that exists is given
+  // the new value (and the name as written) in place.
+  void WriteComment(std::string_view text);
+  void WriteInteger(std::string_view key, std::int32_t value);
+  void WriteText(std::string_view key, std::string_view value);
+
+  // The whole text: every line ended by CR LF, keys as "name = value", comments as "; text";
+  // a UTF-8 document starts with the byte-order mark and an empty line.
+  std::string Serialize() const;
+
+ private:
+  struct Line {
+    enum class Kind : std::uint8_t { Comment, Key, Other };
+    Kind kind;
+    std::string name;   // the key's name, the comment's text, or a line without "=" as it stood
+    std::string value;  // keys only: the text after "=" less its leading blanks and tabs
+  };
+  struct Section {
+    bool hasHeader = false;  // false only for the lines above the first group header
+    std::string name;
+    std::vector<Line> lines;
+    // Lower-cased key name -> index of its first key line, built at the first look-up, so
+    // that reading Entry0..EntryN of a long list costs one hash look-up per key.
+    mutable std::unordered_map<std::string, std::size_t> keys;
+    mutable bool indexed = false;
+  };
+
+  void AddParsedLine(std::string_view line);
+  std::size_t AddSection(std::string name);
+  static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
+  // Index of the key's line in the current section, or kNoLine (also while a group is pending).
+  std::size_t FindKey(std::string_view key) const;
+  Section& WritableSection();
+  void SetKey(std::string_view key, std::string value);
+  // Between the caller's Windows-1252 bytes and the document's own encoding.
+  std::string ToStored(std::string_view text) const;
+  std::string FromStored(std::string_view text) const;
+
+  std::vector<Section> sections_ = std::vector<Section>(1);  // [0]: lines before any header
+  std::unordered_map<std::string, std::size_t> groups_;     // lower-cased name -> first section
+  std::size_t current_ = 0;
+  std::optional<std::string> pending_;  // in the stored encoding
+  Encoding encoding_ = Encoding::Ansi;
+  bool changed_ = false;
+};
+
+// A byte string of Windows-1252 text as UTF-8, each byte 80..FF as U+0080..U+00FF, and back;
+// characters above U+00FF and malformed bytes come back as "?".
+std::string Latin1ToUtf8(std::string_view text);
+std::string Utf8ToLatin1(std::string_view text);
+
+}  // namespace vistrel

@@ -1,0 +1,52 @@
+#pragma once
+// The few file operations an IniFile is built on. The Windows implementation is
+// WindowsIniFileStorage (common/IniFileStorage_win.h); tests substitute their own, which is
+// how the settings and theme reading logic runs natively and how a write is interrupted at
+// every step.
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vistrel {
+
+// One open file. Destroying it closes it (and so lets others at it again).
+class StoredFile {
+ public:
+  virtual ~StoredFile() = default;
+  // The whole content from the start.
+  virtual bool ReadAll(std::string& bytes) = 0;
+  // Appends at the current position; false when not all bytes could be written.
+  virtual bool Write(std::string_view bytes) = 0;
+  // Forces what was written onto the disk.
+  virtual bool Flush() = 0;
+};
+
+class IniFileStorage {
+ public:
+  virtual ~IniFileStorage() = default;
+
+  struct Opened {
+    std::unique_ptr<StoredFile> file;  // empty when the file cannot be opened at all
+    bool readOnly = false;
+  };
+  // Opens an existing file for reading and, when no one else writes it, for writing:
+  // 1. read and write, others may read; 2. read only, others may read;
+  // 3. read only, others may read and write. While a file is held by attempt 1, the other
+  // program gets it only read-only and cannot replace it.
+  virtual Opened OpenExisting(const std::string& path) = 0;
+
+  // Holds an existing file as attempt 1 above, before it is replaced. Empty with `missing`
+  // set when there is no such file; empty without it when the file is held by someone else
+  // or cannot be written.
+  virtual std::unique_ptr<StoredFile> HoldForReplacing(const std::string& path, bool& missing) = 0;
+
+  // Creates the file, or empties one of that name, opened for writing by this caller alone.
+  virtual std::unique_ptr<StoredFile> CreateExclusive(const std::string& path) = 0;
+
+  // Renames `from` to `to`, replacing `to` in one step. Fails while `to` is open elsewhere.
+  virtual bool MoveReplacing(const std::string& from, const std::string& to) = 0;
+  virtual void Remove(const std::string& path) = 0;
+  virtual void Pause(int milliseconds) = 0;
+};
+
+}  // namespace vistrel

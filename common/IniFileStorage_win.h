@@ -1,0 +1,21 @@
+#pragma once
+#include "common/IniFileStorage.h"
+
+namespace vistrel {
+
+// Settings and theme files on the real file system, through the ANSI file API.
+class WindowsIniFileStorage final : public IniFileStorage {
+ public:
+  Opened OpenExisting(const std::string& path) override;
+  std::unique_ptr<StoredFile> HoldForReplacing(const std::string& path, bool& missing) override;
+  std::unique_ptr<StoredFile> CreateExclusive(const std::string& path) override;
+  bool MoveReplacing(const std::string& from, const std::string& to) override;
+  void Remove(const std::string& path) override;
+  void Pause(int milliseconds) override;
+
+  // Longer files count as not openable: no settings or theme file comes near this, and
+  // reading a huge file whole would only exhaust memory.
+  static constexpr long long kLargestReadableFile = 256LL * 1024 * 1024;
+};
+
+}  // namespace vistrel
