@@ -54,9 +54,13 @@ int CurrentOsVersionCode() {
   return kUnknownOsVersionCode;
 }
 
+void ShowUnsupportedWindowsMessage() {
+  MessageBoxA(nullptr, texts::kWindowsTooOld, texts::kInfoCaption, MB_OK | MB_ICONINFORMATION);
+}
+
 bool RefuseUnsupportedWindows() {
   if (CurrentOsVersionCode() >= kMinimumOsVersionCode) return false;
-  MessageBoxA(nullptr, texts::kWindowsTooOld, texts::kInfoCaption, MB_OK | MB_ICONINFORMATION);
+  ShowUnsupportedWindowsMessage();
   return true;
 }
 

@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+namespace vistrel {
+
+// The folder of the running program's executable, with a trailing backslash.
+std::string ProgramDirectory();
+
+// The settings directory of this run (SettingsDirectoryFor with the running system's OS
+// version code). From Vista on the folder is created with all missing parents; whether that
+// worked shows only later, when the settings file cannot be written.
+std::string PrepareSettingsDirectory();
+
+}  // namespace vistrel

@@ -1,0 +1,25 @@
+#include "launcher/LauncherRun.h"
+
+#include "common/OsVersion.h"
+#include "launcher/LauncherSettings.h"
+#include "launcher/Rotation.h"
+
+namespace vistrel {
+
+int RunLauncher(LauncherSystem& system, LauncherState& state) {
+  if (system.OsVersionCode() < kMinimumOsVersionCode) {
+    system.ShowWindowsTooOldMessage();
+    return 0;
+  }
+  state.settingsDirectory = system.PrepareSettingsDirectory();
+  LoadLauncherSettings(state, system.Files());
+  if (system.OsVersionCode() > 80 && state.PlayStartSound == 1) system.PlayLogonSound(state.CurrentThemePath);
+  if (!IsRotationDue(state, system.TodayDayOfMonth())) return 0;
+  AdvanceRotation(state, system.Files(), system.TodayDayOfMonth());
+  // Without a theme (no settings file, an empty list) there is nothing to hand to Windows, and
+  // waiting for a personalization window that never opens would keep the launcher alive.
+  if (!state.NextThemePath.empty()) system.ApplyTheme(state.NextThemePath, state.ChosenWallpaper);
+  return 0;
+}
+
+}  // namespace vistrel

@@ -1,0 +1,17 @@
+#pragma once
+#include "common/IniFileStorage.h"
+#include "launcher/LauncherState.h"
+
+namespace vistrel {
+
+// Reads the settings file of state.settingsDirectory into `state`: the theme applied last, the
+// next one (Entry0 again after the last entry, with CurrentThemeNumber -1 meanwhile) and the
+// next theme's wallpaper list text. A missing file changes nothing; a missing group leaves its
+// fields as they were.
+void LoadLauncherSettings(LauncherState& state, IniFileStorage& files);
+
+// Whether the interval has run out, given today's day of the month (1..31). A day below Day
+// means the month has turned; the month that ended counts as 31 days whatever its length.
+bool IsRotationDue(const LauncherState& state, int todayDayOfMonth);
+
+}  // namespace vistrel
