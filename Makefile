@@ -11,7 +11,7 @@ SANITIZE   := $(BUILD)/native-sanitize
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all setup deps build build-native build-sanitize build-windows test test-native test-sanitize test-windows run dist clean
+.PHONY: all setup deps build build-native build-sanitize build-windows test test-native test-sanitize test-windows run dist clean bench
 
 all: build
 
@@ -54,6 +54,10 @@ test-sanitize:
 # One Wine prefix for all Windows tests: they run one after another.
 test-windows:
 	@cd $(WINDOWS) && ctest --output-on-failure
+
+# Figures only (Google Benchmark); nothing fails here.
+bench: build-native
+	@for b in $(NATIVE)/bench/vistrel_bench_*; do $$b; done
 
 run: build-windows
 	@scripts/run.sh $(WINDOWS)/bin/Vistrel.exe $(BUILD)/run
