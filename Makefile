@@ -11,7 +11,7 @@ SANITIZE   := $(BUILD)/native-sanitize
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all setup deps build build-native build-sanitize build-windows test test-native test-sanitize test-windows run dist clean bench
+.PHONY: all setup deps build build-native build-sanitize build-windows test test-native test-sanitize test-windows run dist clean bench fuzz
 
 all: build
 
@@ -58,6 +58,17 @@ test-windows:
 # Figures only (Google Benchmark); nothing fails here.
 bench: build-native
 	@for b in $(NATIVE)/bench/vistrel_bench_*; do $$b; done
+
+# libFuzzer targets for what parses user files; FUZZ_SECONDS per target.
+FUZZ_SECONDS ?= 60
+FUZZ_DIR     := $(BUILD)/fuzz
+fuzz:
+	@mkdir -p $(FUZZ_DIR)
+	@clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
+	  fuzz/IniFuzz.cpp common/IniDocument.cpp common/AnsiText.cpp launcher/Rotation.cpp \
+	  common/IniFile.cpp -o $(FUZZ_DIR)/ini_fuzz
+	@mkdir -p $(FUZZ_DIR)/ini-corpus
+	@$(FUZZ_DIR)/ini_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 $(FUZZ_DIR)/ini-corpus
 
 run: build-windows
 	@scripts/run.sh $(WINDOWS)/bin/Vistrel.exe $(BUILD)/run
