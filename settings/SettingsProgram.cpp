@@ -1,0 +1,224 @@
+#include "settings/SettingsProgram.h"
+
+#include "common/AnsiText.h"
+#include "common/OsVersion.h"
+#include "settings/PathRules.h"
+#include "settings/SettingsTexts.h"
+
+namespace vistrel {
+namespace {
+
+// Windows 7 and below have no logon sound to play.
+constexpr int kLastOsWithoutLogonSound = 80;
+// Room for the names of many files chosen at once.
+constexpr std::uint32_t kOpenFileCapacity = 512000;
+constexpr int kPauseAfterApply = 500;
+// The launcher carries one icon.
+constexpr int kLauncherIconIndex = 0;
+
+// The controls that make sense only while a theme is selected (the preview button and the
+// check box have rules of their own).
+constexpr int kSelectionControls[] = {kRemoveButton, kIntervalLabel, kIntervalComboBox,
+                                      kIntervalEndLabel, kApplyButton};
+
+}  // namespace
+
+bool OpenMainWindow(MainWindow& window, SettingsServices& services) {
+  if (!window.Create()) return false;
+  services.ShowPreview("", false);
+  for (int control : kSelectionControls) window.EnableControl(control, false);
+  window.EnableControl(kPreviewButton, false);
+  window.EnableControl(kLogonSoundCheckBox, false);
+  if (services.OsVersionCode() > kLastOsWithoutLogonSound) window.SetLogonSoundTicked(true);
+  return true;
+}
+
+std::string AddDialogFolder(const std::string& rowText) {
+  std::string folder = PathFolderPart(rowText);
+  const bool driveRoot = folder.size() == 3 && folder[1] == ':';
+  if (!folder.empty() && folder.back() == '\\' && !driveRoot) folder.pop_back();
+  return folder;
+}
+
+ShortcutFields AutostartShortcut(const std::string& programFolder, const std::string& startupFolder) {
+  ShortcutFields fields;
+  fields.target = programFolder + texts::kLauncherExe;
+  fields.link = startupFolder + texts::kAutostartLink;
+  fields.description = texts::kShortcutDescription;
+  fields.workingFolder = PathFolderPart(fields.target);
+  fields.showCommand = 1;
+  fields.hotkey = 0;
+  fields.iconFile = fields.target;
+  fields.iconIndex = kLauncherIconIndex;
+  return fields;
+}
+
+SettingsProgram::SettingsProgram(MainWindow& window, SettingsServices& services)
+    : window_(window), services_(services) {}
+
+bool SettingsProgram::Start() {
+  state_.settingsDirectory = services_.PrepareSettingsDirectory();
+  if (!OpenMainWindow(window_, services_)) return false;
+  services_.LoadSettings(state_, window_);
+  window_.SelectRow(state_.currentThemeNumber);
+  window_.FocusControl(kThemeList);
+
+  state_.startupFolder = services_.GetSpecialFolderPath(kStartupFolderId);
+  if (!state_.startupFolder.empty() && state_.startupFolder.back() != '\\') {
+    state_.startupFolder += '\\';
+  }
+  // A link of any size counts; without a known Startup folder there is nothing to remove.
+  if (state_.startupFolder.empty() || !services_.FileSize(AutostartLink())) {
+    window_.EnableControl(kDeactivateButton, false);
+  }
+  return true;
+}
+
+LoopStep SettingsProgram::HandleEvent(const Event& event) {
+  int source = event.source;
+  if (source == kThemeList || state_.refreshPending) {
+    state_.refreshPending = false;
+    RefreshSelection(event, source);
+  }
+
+  switch (source) {
+    case kAddButton:
+      Add();
+      break;
+    case kRemoveButton:
+      if (window_.FirstSelectedRow() != kNoRow) Remove();
+      break;
+    case kIntervalComboBox:
+      if (event.type == EventType::Change) ChangeInterval();
+      break;
+    case kApplyButton:
+      // The button is disabled without a selection; a stray click must not store row -1.
+      if (window_.FirstSelectedRow() != kNoRow) {
+        Apply();
+        return LoopStep::Leave;
+      }
+      break;
+    case kDeactivateButton:
+      Deactivate();
+      break;
+    case kPreviewButton:
+      EditExtraWallpapers();
+      break;
+    case kLogonSoundCheckBox:
+      state_.modified = true;
+      window_.FocusControl(kThemeList);
+      break;
+    default:
+      break;
+  }
+
+  if (event.closeRequest && ConfirmClose()) return LoopStep::Leave;
+  return LoopStep::Continue;
+}
+
+void SettingsProgram::End() {
+  services_.ReleasePreview();
+  window_.Close();
+}
+
+void SettingsProgram::RefreshSelection(const Event& event, int& source) {
+  const int row = window_.FirstSelectedRow();
+  if (row == kNoRow) {
+    for (int control : kSelectionControls) window_.EnableControl(control, false);
+    window_.EnableControl(kPreviewButton, false);
+    window_.EnableControl(kLogonSoundCheckBox, false);
+    window_.SetStatusText(kStatusStyleNameField, "");
+    services_.ShowPreview("", false);
+    return;
+  }
+
+  const std::string path = window_.RowText(row);
+  state_.notThemeFile = AnsiLower(PathExtension(path)) != "theme";
+  // Rows beyond the slot table have no extra wallpapers, so the dialog is not offered there.
+  window_.EnableControl(kPreviewButton, !state_.notThemeFile && HasWallpaperSlot(row));
+  for (int control : kSelectionControls) window_.EnableControl(control, true);
+  if (services_.OsVersionCode() > kLastOsWithoutLogonSound) {
+    window_.EnableControl(kLogonSoundCheckBox, true);
+  }
+  window_.SetStatusText(kStatusStyleNameField, services_.ReadVisualStyleName(path));
+  services_.ShowPreview(services_.ExpandEnvironmentText(path), state_.notThemeFile);
+  if (event.type == EventType::DoubleClick) source = kApplyButton;
+}
+
+void SettingsProgram::Add() {
+  int row = window_.FirstSelectedRow();
+  if (row == kNoRow) row = window_.RowCount() - 1;
+  OpenFileRequest request;
+  request.title = texts::kAddDialogTitle;
+  request.initialFolder = row >= 0 ? AddDialogFolder(window_.RowText(row)) : std::string();
+  request.filter = texts::kAddDialogFilter;
+  request.capacity = kOpenFileCapacity;
+
+  for (const std::string& path : services_.ChooseFiles(request)) {
+    const auto size = services_.FileSize(path);
+    if (!size || *size == 0) continue;
+    window_.AppendRow(path);
+    state_.modified = true;
+  }
+  window_.FocusControl(kThemeList);
+}
+
+void SettingsProgram::Remove() {
+  if (services_.Ask(texts::kQuestionCaption, texts::kRemoveQuestion)) {
+    for (int row = window_.RowCount() - 1; row >= 0; --row) {
+      if (!window_.IsRowSelected(row)) continue;
+      window_.RemoveRow(row);
+      RemoveWallpaperSlot(state_.wallpaperSlots, row);
+      // The row that now sits in the last slot, if any, came from beyond the table and has no
+      // extra wallpapers; left alone, it would inherit the list of the theme just removed.
+      if (HasWallpaperSlot(row)) state_.wallpaperSlots.SetSlot(kLastWallpaperSlot, "");
+      state_.refreshPending = true;
+      state_.modified = true;
+    }
+  }
+  window_.FocusControl(kThemeList);
+}
+
+void SettingsProgram::ChangeInterval() {
+  if (window_.IntervalSelection() != state_.loadedInterval) state_.modified = true;
+  window_.FocusControl(kThemeList);
+}
+
+void SettingsProgram::Apply() {
+  state_.currentThemeNumber = window_.FirstSelectedRow();
+  services_.SaveSettings(state_, window_);
+  services_.ApplyTheme(window_.RowText(state_.currentThemeNumber));
+  // Without a known Startup folder there is nowhere to put the shortcut.
+  if (!state_.startupFolder.empty()) {
+    services_.CreateShortcut(AutostartShortcut(services_.ProgramFolder(), state_.startupFolder));
+  }
+  window_.Close();
+  services_.Sleep(kPauseAfterApply);
+}
+
+void SettingsProgram::Deactivate() {
+  if (services_.Ask(texts::kQuestionCaption, texts::kDeactivateQuestion)) {
+    if (!state_.startupFolder.empty()) services_.DeleteFile(AutostartLink());
+    window_.EnableControl(kDeactivateButton, false);
+  }
+  window_.FocusControl(kThemeList);
+}
+
+void SettingsProgram::EditExtraWallpapers() {
+  const int row = window_.FirstSelectedRow();
+  if (!HasWallpaperSlot(row)) return;
+  if (services_.EditWallpapers(window_.RowText(row), row, state_)) state_.modified = true;
+}
+
+bool SettingsProgram::ConfirmClose() {
+  if (!state_.modified) return true;
+  if (services_.Ask(texts::kCloseCaption, texts::kCloseQuestion)) return true;
+  window_.FocusControl(kThemeList);
+  return false;
+}
+
+std::string SettingsProgram::AutostartLink() const {
+  return state_.startupFolder + texts::kAutostartLink;
+}
+
+}  // namespace vistrel

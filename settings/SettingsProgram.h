@@ -1,0 +1,81 @@
+#pragma once
+// The settings program's start-up and command loop, over its main window and its services.
+// The Win32 message loop turns messages into Events and hands them to HandleEvent.
+#include <string>
+
+#include "settings/MainWindow.h"
+#include "settings/SettingsServices.h"
+#include "settings/WallpaperSlots.h"
+
+namespace vistrel {
+
+struct SettingsProgramState {
+  std::string settingsDirectory;
+  WallpaperSlotTable wallpaperSlots;
+  // The next event runs the selection refresh.
+  bool refreshPending = true;
+  // Something was changed that "Übernehmen" would save; never cleared during a run.
+  bool modified = false;
+  // The interval as the settings file held it; choosing another one counts as a change.
+  int loadedInterval = 0;
+  int currentThemeNumber = 0;
+  // The user's Startup folder with its trailing backslash, or empty when it is not known.
+  std::string startupFolder;
+  // The first selected row is a theme pack, not a ".theme" file.
+  bool notThemeFile = false;
+};
+
+enum class EventType { Other, Change, DoubleClick };
+
+// One message for the program's windows. `source` is the control it comes from (kNoControl for
+// painting, mouse movement, the close request and everything else).
+struct Event {
+  int source = kNoControl;
+  EventType type = EventType::Other;
+  bool closeRequest = false;
+};
+
+enum class LoopStep { Continue, Leave };
+
+// Builds the main window and brings it into its initial state. False when it cannot be created.
+bool OpenMainWindow(MainWindow& window, SettingsServices& services);
+
+class SettingsProgram {
+ public:
+  SettingsProgram(MainWindow& window, SettingsServices& services);
+
+  // Everything between the version test and the command loop. False when there is no main
+  // window: the program then ends, since no event could ever reach it.
+  bool Start();
+  LoopStep HandleEvent(const Event& event);
+  // After the loop: releases the preview image and closes the window.
+  void End();
+
+  const SettingsProgramState& State() const { return state_; }
+  SettingsProgramState& State() { return state_; }
+
+ private:
+  void RefreshSelection(const Event& event, int& source);
+  void Add();
+  void Remove();
+  void ChangeInterval();
+  void Apply();
+  void Deactivate();
+  void EditExtraWallpapers();
+  bool ConfirmClose();
+  std::string AutostartLink() const;
+
+  MainWindow& window_;
+  SettingsServices& services_;
+  SettingsProgramState state_;
+};
+
+// The open-file dialog's start folder for the path of row `rowText`: its folder part without the
+// last backslash, except that a drive root keeps it ("C:" alone would mean the drive's current
+// folder). Empty when the row has no folder part.
+std::string AddDialogFolder(const std::string& rowText);
+
+// The autostart shortcut's fields for a launcher beside the settings program.
+ShortcutFields AutostartShortcut(const std::string& programFolder, const std::string& startupFolder);
+
+}  // namespace vistrel

@@ -1,0 +1,48 @@
+#pragma once
+// Texts of the settings program's main window and its questions. UTF-8 here, Windows-1252 bytes
+// in the program (see common/Texts.h).
+#include "common/Version.h"
+
+namespace vistrel::texts {
+
+inline constexpr char kMainWindowTitle[] = "Vistrel v" VISTREL_VERSION_TEXT;
+
+inline constexpr char kAddButton[] = "Hinzufügen";
+inline constexpr char kRemoveButton[] = "Entfernen";
+inline constexpr char kLogonSoundCheckBox[] = "Anmeldesound unter Windows 8 wiedergeben";
+inline constexpr char kIntervalLabel[] = "Wechsel der Themes";
+inline constexpr char kIntervalEndLabel[] = "durchführen";
+inline constexpr char kApplyButton[] = "Übernehmen";
+inline constexpr char kDeactivateButton[] = "Deaktivieren";
+inline constexpr char kThemeListColumn[] = "Verfügbare Windows-Themes";
+inline constexpr char kStatusStyle[] = "Style";
+
+inline constexpr char kApplyTooltip[] = "Übernimmt das ausgewählte Theme und startet die Rotation";
+inline constexpr char kDeactivateTooltip[] =
+    "Stoppt die Rotation und entfernt die Verknüpfung aus dem Autostart-Ordner";
+inline constexpr char kPreviewTooltip[] =
+    "Klicken Sie hier um weitere Wallpapers zum gewählten Theme hinzuzufügen";
+
+// The interval combo box; the index of an item is the rotation interval in days (0: every start).
+inline constexpr const char* kIntervalItems[] = {
+    "Nach jedem Neustart", "Jeden Tag",      "Alle zwei Tage",  "Alle drei Tage",
+    "Alle vier Tage",      "Alle fünf Tage", "Alle sechs Tage", "Alle sieben Tage",
+};
+
+inline constexpr char kQuestionCaption[] = "Frage";
+inline constexpr char kRemoveQuestion[] =
+    "Möchten Sie die gewählten Themes wirklich aus der Liste entfernen ?";
+inline constexpr char kDeactivateQuestion[] = "Möchten Sie die Rotation wirklich stoppen ?";
+inline constexpr char kCloseCaption[] = "Programm beenden";
+inline constexpr char kCloseQuestion[] = "Möchten Sie wirklich alle Änderungen verwerfen ?";
+
+inline constexpr char kAddDialogTitle[] = "Theme(s) wählen";
+inline constexpr char kAddDialogFilter[] =
+    "All Supported Themes|*.theme;*.deskthemepack;*.themepack|Themes (*.theme)|*.theme|"
+    "Win7-ThemePacks (*.themepack)|*.themepack|Win8-ThemePacks (*.deskthemepack)|*.deskthemepack";
+
+inline constexpr char kLauncherExe[] = "Vistrel_Launch.exe";
+inline constexpr char kAutostartLink[] = "Vistrel_Launch.lnk";
+inline constexpr char kShortcutDescription[] = "Vistrel-Launcher";
+
+}  // namespace vistrel::texts
