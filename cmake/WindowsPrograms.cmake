@@ -11,7 +11,7 @@ if(MINGW)
 else()
   set(VISTREL_WIN_LINK_OPTIONS /DYNAMICBASE /HIGHENTROPYVA /NXCOMPAT)
 endif()
-set(VISTREL_WIN_LIBS comctl32 comdlg32 shell32 ole32 uuid imagehlp winmm gdi32 user32 advapi32)
+set(VISTREL_WIN_LIBS comctl32 comdlg32 shell32 ole32 uuid imagehlp winmm uxtheme gdi32 user32 advapi32)
 
 function(vistrel_win_library name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_win.cpp)

@@ -12,11 +12,20 @@ export WINEDEBUG=-all LC_ALL=C.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export DISPLAY=   # the test prefix never touches a display
 
+# Debian's Wine 8 looks for its own fonts (Marlett draws the title-bar buttons, Tahoma the
+# dialog font) under a path with "..", which its file lookup does not resolve: the title bar
+# then shows the letters "0 1 r". Fonts in C:\windows\Fonts are always loaded.
+install_wine_fonts() {
+  local fonts=/usr/share/wine/fonts target="$WINEPREFIX/drive_c/windows/Fonts"
+  if [ -d "$fonts" ] && [ -d "$target" ]; then cp -n "$fonts"/* "$target"/ 2>/dev/null || true; fi
+}
+
 create() {
   mkdir -p "$HOME"
   # Without HOME inside the build tree, Desktop and Documents would link into the real home.
   wineboot -i >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  install_wine_fonts
 }
 
 case $action in
@@ -39,6 +48,7 @@ case $action in
       create
       wineserver -w
     fi
+    install_wine_fonts
     ;;
   stop)
     wineserver -k 2>/dev/null || true

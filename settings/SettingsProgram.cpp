@@ -198,7 +198,7 @@ void SettingsProgram::Apply() {
 
 void SettingsProgram::Deactivate() {
   if (services_.Ask(texts::kQuestionCaption, texts::kDeactivateQuestion)) {
-    if (!state_.startupFolder.empty()) services_.DeleteFile(AutostartLink());
+    if (!state_.startupFolder.empty()) services_.RemoveFile(AutostartLink());
     window_.EnableControl(kDeactivateButton, false);
   }
   window_.FocusControl(kThemeList);

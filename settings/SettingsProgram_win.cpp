@@ -2,44 +2,51 @@
 
 #include <commctrl.h>
 
+#include <deque>
+
 #include "common/OsVersion_win.h"
-#include "common/Version.h"
+#include "settings/MainWindow_win.h"
+#include "settings/SettingsProgram.h"
+#include "settings/SettingsServices_win.h"
 
 namespace vistrel {
 namespace {
 
-constexpr char kWindowClass[] = "VistrelMainWindow";
-constexpr int kClientWidth = 676;
-constexpr int kClientHeight = 550;
+// Hands events to the command loop one at a time. Message boxes and the file dialog run their
+// own message loops inside a handler; events that arrive meanwhile wait for it to finish.
+class EventPump {
+ public:
+  void Attach(SettingsProgram& program) { program_ = &program; }
+  bool Finished() const { return finished_; }
+  void Finish() { finished_ = true; }
 
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY) {
-    PostQuitMessage(0);
-    return 0;
+  void Deliver(const Event& event) {
+    if (finished_ || !program_) return;
+    if (busy_) {
+      waiting_.push_back(event);
+      return;
+    }
+    busy_ = true;
+    Handle(event);
+    while (!waiting_.empty() && !finished_) {
+      const Event next = waiting_.front();
+      waiting_.pop_front();
+      Handle(next);
+    }
+    waiting_.clear();
+    busy_ = false;
   }
-  return DefWindowProcA(window, message, wParam, lParam);
-}
 
-HWND OpenMainWindow(HINSTANCE instance) {
-  WNDCLASSA windowClass{};
-  windowClass.lpfnWndProc = MainWindowProc;
-  windowClass.hInstance = instance;
-  windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
-  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kWindowClass;
-  RegisterClassA(&windowClass);
+ private:
+  void Handle(const Event& event) {
+    if (program_->HandleEvent(event) == LoopStep::Leave) finished_ = true;
+  }
 
-  constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  RECT frame{0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRect(&frame, style, FALSE);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  return CreateWindowA(kWindowClass, "Vistrel v" VISTREL_VERSION_TEXT, style, x < 0 ? 0 : x,
-                       y < 0 ? 0 : y, width, height, nullptr, nullptr, instance, nullptr);
-}
+  SettingsProgram* program_ = nullptr;
+  bool busy_ = false;
+  bool finished_ = false;
+  std::deque<Event> waiting_;
+};
 
 }  // namespace
 
@@ -47,16 +54,26 @@ int RunSettingsProgram(HINSTANCE instance) {
   if (RefuseUnsupportedWindows()) return 0;
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
-  HWND window = OpenMainWindow(instance);
-  if (!window) return 0;
-  ShowWindow(window, SW_SHOWNORMAL);
+
+  EventPump pump;
+  MainWindowWin window(instance, [&pump](const Event& event) { pump.Deliver(event); });
+  SettingsServicesWin services(window);
+  SettingsProgram program(window, services);
+  // Without a window no event could ever come: end instead of waiting for ever.
+  if (!program.Start()) return 0;
+  pump.Attach(program);
+
   MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    if (!IsDialogMessageA(window, &message)) {
+  while (!pump.Finished()) {
+    if (GetMessageA(&message, nullptr, 0, 0) <= 0) break;  // the window is gone
+    if (!IsDialogMessageA(window.Handle(), &message)) {
       TranslateMessage(&message);
       DispatchMessageA(&message);
     }
+    // Every message counts as an event; this one names no control.
+    pump.Deliver(Event{});
   }
+  program.End();
   return 0;
 }
 

@@ -53,7 +53,7 @@ class SettingsServices {
   virtual std::vector<std::string> ChooseFiles(const OpenFileRequest& request) = 0;
   // The size of a file, or nothing when the path names no file (missing, or a folder).
   virtual std::optional<std::uint64_t> FileSize(const std::string& path) = 0;
-  virtual void DeleteFile(const std::string& path) = 0;
+  virtual void RemoveFile(const std::string& path) = 0;
   virtual void Sleep(int milliseconds) = 0;
 
   // The folder that holds the settings file (trailing backslash); made when it is missing.

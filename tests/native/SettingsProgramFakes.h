@@ -134,7 +134,7 @@ class FakeServices : public SettingsServices {
     if (found == files.end()) return std::nullopt;
     return found->second;
   }
-  void DeleteFile(const std::string& path) override {
+  void RemoveFile(const std::string& path) override {
     deleted.push_back(path);
     files.erase(path);
   }

@@ -1,0 +1,387 @@
+#include "settings/MainWindow_win.h"
+
+#include <commctrl.h>
+
+#include <vector>
+
+#include "settings/PreviewButton_win.h"
+#include "settings/SettingsTexts.h"
+
+namespace vistrel {
+namespace {
+
+constexpr char kWindowClass[] = "VistrelMainWindow";
+constexpr char kListFrameClass[] = "VistrelListFrame";
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr int kClientWidth = 676;
+constexpr int kClientHeight = 550;
+constexpr UINT kThemeListChanged = WM_APP + 1;
+
+constexpr int kStatusFieldRightEdges[] = {50, 50 + 623};
+constexpr int kStatusMinHeight = 18;
+constexpr int kComboBoxClosedHeight = 22;
+constexpr int kInitialColumnWidth = 100;
+
+constexpr DWORD kPushButton = WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD kLabel = SS_NOPREFIX;
+
+// The controls in the order in which they are made (which is also the Tab order). Positions
+// are in the client area of the parent: the main window, or the list frame for the theme list.
+struct ControlLayout {
+  int number;
+  int parent;  // kNoControl: the main window
+  const char* windowClass;
+  DWORD style;
+  DWORD extendedStyle;
+  int x, y, width, height;
+  const char* text;
+  const char* tooltip;
+};
+
+const ControlLayout kLayout[] = {
+    {kAddButton, kNoControl, WC_BUTTONA, kPushButton, 0, 535, 38, 124, 36, texts::kAddButton, nullptr},
+    {kRemoveButton, kNoControl, WC_BUTTONA, kPushButton, 0, 535, 78, 124, 36, texts::kRemoveButton, nullptr},
+    {kLogonSoundCheckBox, kNoControl, WC_BUTTONA, WS_TABSTOP | BS_AUTOCHECKBOX, 0, 23, 455, 245, 22,
+     texts::kLogonSoundCheckBox, nullptr},
+    {kIntervalLabel, kNoControl, WC_STATICA, kLabel | SS_RIGHT, 0, 18, 492, 114, 22, texts::kIntervalLabel, nullptr},
+    {kIntervalComboBox, kNoControl, WC_COMBOBOXA, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 151, 489, 133,
+     kComboBoxClosedHeight, "", nullptr},
+    {kIntervalEndLabel, kNoControl, WC_STATICA, kLabel | SS_LEFT, 0, 300, 492, 71, 26, texts::kIntervalEndLabel,
+     nullptr},
+    {kApplyButton, kNoControl, WC_BUTTONA, kPushButton, 0, 411, 484, 120, 30, texts::kApplyButton,
+     texts::kApplyTooltip},
+    {kDeactivateButton, kNoControl, WC_BUTTONA, kPushButton, 0, 543, 484, 120, 30, texts::kDeactivateButton,
+     texts::kDeactivateTooltip},
+    {kPreviewButton, kNoControl, WC_BUTTONA, WS_TABSTOP | BS_OWNERDRAW, 0, 530, 140, 135, 100, "",
+     texts::kPreviewTooltip},
+    {kListFrame, kNoControl, kListFrameClass, WS_DLGFRAME, WS_EX_CONTROLPARENT, 17, 16, 502, 428, "", nullptr},
+    {kThemeList, kListFrame, WC_LISTVIEWA,
+     WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER, WS_EX_CLIENTEDGE, 15, 15, 466, 392, "",
+     nullptr},
+};
+
+constexpr DWORD kThemeListExtendedStyle = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER;
+
+HFONT GuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+// The list frame only holds the theme list; what the list reports belongs to the main window.
+LRESULT CALLBACK ListFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NOTIFY:
+    case WM_COMMAND:
+      return SendMessageA(GetParent(frame), message, wParam, lParam);
+    default:
+      return DefWindowProcA(frame, message, wParam, lParam);
+  }
+}
+
+void RegisterClasses(HINSTANCE instance, WNDPROC mainProc) {
+  WNDCLASSA main{};
+  main.lpfnWndProc = mainProc;
+  main.hInstance = instance;
+  main.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
+  main.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  main.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  main.lpszClassName = kWindowClass;
+  RegisterClassA(&main);
+
+  WNDCLASSA frame{};
+  frame.lpfnWndProc = ListFrameProc;
+  frame.hInstance = instance;
+  frame.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  frame.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  frame.lpszClassName = kListFrameClass;
+  RegisterClassA(&frame);
+}
+
+bool SelectionChanged(const NMLISTVIEW& change) {
+  return (change.uChanged & LVIF_STATE) && ((change.uOldState ^ change.uNewState) & LVIS_SELECTED);
+}
+
+}  // namespace
+
+MainWindowWin::MainWindowWin(HINSTANCE instance, EventSink sink)
+    : instance_(instance), sink_(std::move(sink)) {}
+
+MainWindowWin::~MainWindowWin() {
+  if (window_) DestroyWindow(window_);
+}
+
+bool MainWindowWin::Create() {
+  if (!CreateFrameWindow()) return false;
+  CreateStatusBar();
+  CreateControls();
+  SetUpThemeList();
+  SetUpIntervalComboBox();
+  ShowWindow(window_, SW_SHOWNORMAL);
+  UpdateWindow(window_);
+  return true;
+}
+
+bool MainWindowWin::CreateFrameWindow() {
+  RegisterClasses(instance_, WindowProc);
+  RECT frame{0, 0, kClientWidth, kClientHeight};
+  AdjustWindowRect(&frame, kWindowStyle, FALSE);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  window_ = CreateWindowExA(0, kWindowClass, texts::kMainWindowTitle, kWindowStyle, x < 0 ? 0 : x,
+                            y < 0 ? 0 : y, width, height, nullptr, nullptr, instance_, this);
+  return window_ != nullptr;
+}
+
+void MainWindowWin::CreateStatusBar() {
+  statusBar_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window_,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusBarId)), instance_, nullptr);
+  if (!statusBar_) return;
+  SendMessageA(statusBar_, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
+  SendMessageA(statusBar_, SB_SETMINHEIGHT, kStatusMinHeight, 0);
+  SendMessageA(statusBar_, WM_SIZE, 0, 0);
+  SendMessageA(statusBar_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(kStatusFieldRightEdges));
+  // A leading tab centres the text.
+  const std::string style = std::string("\t") + texts::kStatusStyle;
+  SendMessageA(statusBar_, SB_SETTEXTA, kStatusStyleField | SBT_POPOUT, reinterpret_cast<LPARAM>(style.c_str()));
+  SetStatusText(kStatusStyleNameField, "");
+}
+
+void MainWindowWin::CreateControls() {
+  for (const ControlLayout& layout : kLayout) {
+    HWND parent = layout.parent == kNoControl ? window_ : controls_[layout.parent];
+    HWND control = CreateWindowExA(layout.extendedStyle, layout.windowClass, layout.text,
+                                   WS_CHILD | WS_VISIBLE | layout.style, layout.x, layout.y, layout.width,
+                                   layout.height, parent,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdOf(layout.number))),
+                                   instance_, nullptr);
+    controls_[layout.number] = control;
+    if (!control) continue;
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
+    if (layout.tooltip) AddTooltip(control, layout.tooltip);
+  }
+}
+
+void MainWindowWin::AddTooltip(HWND control, const char* text) {
+  if (!tooltip_) {
+    tooltip_ = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance_, nullptr);
+    if (!tooltip_) return;
+    SendMessageA(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
+  }
+  TOOLINFOA tool{};
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = const_cast<char*>(text);
+  SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void MainWindowWin::SetUpThemeList() {
+  HWND list = controls_[kThemeList];
+  if (!list) return;
+  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, kThemeListExtendedStyle, kThemeListExtendedStyle);
+  LVCOLUMNA column{};
+  column.mask = LVCF_TEXT | LVCF_WIDTH;
+  column.cx = kInitialColumnWidth;
+  column.pszText = const_cast<char*>(texts::kThemeListColumn);
+  SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+  // The one column fills the list as it is now; adding rows later does not resize it.
+  SendMessageA(list, LVM_SETCOLUMNWIDTH, 0, LVSCW_AUTOSIZE_USEHEADER);
+}
+
+void MainWindowWin::SetUpIntervalComboBox() {
+  HWND combo = controls_[kIntervalComboBox];
+  if (!combo) return;
+  for (const char* item : texts::kIntervalItems) {
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  }
+  SendMessageA(combo, CB_SETCURSEL, 0, 0);
+
+  // The closed box follows its font; give it the height of the layout, and the drop-down list
+  // room for every item.
+  RECT closed;
+  GetWindowRect(combo, &closed);
+  const LRESULT selectionHeight = SendMessageA(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  const int excess = static_cast<int>(closed.bottom - closed.top) - kComboBoxClosedHeight;
+  if (selectionHeight != CB_ERR && excess != 0) {
+    SendMessageA(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), selectionHeight - excess);
+  }
+  const LRESULT itemHeight = SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0);
+  const int itemCount = static_cast<int>(std::size(texts::kIntervalItems));
+  const int dropped = kComboBoxClosedHeight + itemCount * static_cast<int>(itemHeight) + 2 * GetSystemMetrics(SM_CYBORDER) + 2;
+  SetWindowPos(combo, nullptr, 0, 0, closed.right - closed.left, dropped, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindowWin::Close() {
+  if (window_) ShowWindow(window_, SW_HIDE);
+}
+
+HWND MainWindowWin::Control(int control) const {
+  return control >= kAddButton && control <= kLogonSoundCheckBox ? controls_[control] : nullptr;
+}
+
+void MainWindowWin::EnableControl(int control, bool enabled) {
+  if (HWND hwnd = Control(control)) EnableWindow(hwnd, enabled ? TRUE : FALSE);
+}
+
+void MainWindowWin::FocusControl(int control) {
+  if (HWND hwnd = Control(control)) SetFocus(hwnd);
+}
+
+int MainWindowWin::IntervalSelection() const {
+  return static_cast<int>(SendMessageA(Control(kIntervalComboBox), CB_GETCURSEL, 0, 0));
+}
+
+void MainWindowWin::SelectInterval(int index) {
+  const int count = static_cast<int>(std::size(texts::kIntervalItems));
+  SendMessageA(Control(kIntervalComboBox), CB_SETCURSEL, index >= 0 && index < count ? index : -1, 0);
+}
+
+bool MainWindowWin::IsLogonSoundTicked() const {
+  return SendMessageA(Control(kLogonSoundCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void MainWindowWin::SetLogonSoundTicked(bool ticked) {
+  SendMessageA(Control(kLogonSoundCheckBox), BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+int MainWindowWin::RowCount() const {
+  return static_cast<int>(SendMessageA(Control(kThemeList), LVM_GETITEMCOUNT, 0, 0));
+}
+
+std::string MainWindowWin::RowText(int row) const {
+  if (row < 0 || row >= RowCount()) return {};
+  // Paths have no length limit: grow the buffer until the text fits.
+  std::vector<char> buffer(MAX_PATH + 1);
+  for (;;) {
+    LVITEMA item{};
+    item.iSubItem = 0;
+    item.pszText = buffer.data();
+    item.cchTextMax = static_cast<int>(buffer.size());
+    const auto length = static_cast<std::size_t>(
+        SendMessageA(Control(kThemeList), LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item)));
+    if (length + 1 < buffer.size()) return std::string(buffer.data(), length);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+void MainWindowWin::AppendRow(const std::string& text) {
+  LVITEMA item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = RowCount();
+  item.pszText = const_cast<char*>(text.c_str());
+  SendMessageA(Control(kThemeList), LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+void MainWindowWin::RemoveRow(int row) { SendMessageA(Control(kThemeList), LVM_DELETEITEM, row, 0); }
+
+bool MainWindowWin::IsRowSelected(int row) const {
+  return SendMessageA(Control(kThemeList), LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED;
+}
+
+int MainWindowWin::FirstSelectedRow() const {
+  return static_cast<int>(SendMessageA(Control(kThemeList), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+void MainWindowWin::SelectRow(int row) {
+  HWND list = Control(kThemeList);
+  LVITEMA item{};
+  item.stateMask = LVIS_SELECTED;
+  SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+  if (row < 0 || row >= RowCount()) return;
+  item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageA(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+  SendMessageA(list, LVM_ENSUREVISIBLE, row, FALSE);
+}
+
+void MainWindowWin::SetStatusText(int field, const std::string& text) {
+  if (!statusBar_) return;
+  SendMessageA(statusBar_, SB_SETTEXTA, static_cast<WPARAM>(field) | SBT_POPOUT, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void MainWindowWin::SetPreviewImage(HBITMAP image) {
+  previewImage_ = image;
+  if (HWND button = Control(kPreviewButton)) InvalidateRect(button, nullptr, FALSE);
+}
+
+LRESULT CALLBACK MainWindowWin::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<MainWindowWin*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<MainWindowWin*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (!self || self->window_ != window) return DefWindowProcA(window, message, wParam, lParam);
+  return self->OnMessage(message, wParam, lParam);
+}
+
+LRESULT MainWindowWin::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
+      return 0;
+    case WM_NOTIFY:
+      OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+      return 0;
+    case WM_DRAWITEM:
+      if (wParam == ControlIdOf(kPreviewButton)) {
+        DrawPreviewButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), previewImage_);
+        return TRUE;
+      }
+      break;
+    case kThemeListChanged:
+      OnThemeListChanged();
+      return 0;
+    case WM_CLOSE:
+      // Closing is the command loop's decision (it may ask first).
+      Emit({.closeRequest = true});
+      return 0;
+    case WM_DESTROY:
+      window_ = nullptr;
+      PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcA(window_, message, wParam, lParam);
+}
+
+void MainWindowWin::OnCommand(int id, HWND, UINT code) {
+  const int control = id - kControlIdBase;
+  if (control == kIntervalComboBox) {
+    if (code == CBN_SELCHANGE) Emit({kIntervalComboBox, EventType::Change});
+    return;
+  }
+  if (Control(control) && code == BN_CLICKED) Emit({control});
+}
+
+void MainWindowWin::OnNotify(const NMHDR& header) {
+  if (header.idFrom != static_cast<UINT_PTR>(ControlIdOf(kThemeList))) return;
+  switch (header.code) {
+    case LVN_ITEMCHANGED:
+      if (!SelectionChanged(reinterpret_cast<const NMLISTVIEW&>(header))) return;
+      [[fallthrough]];
+    case NM_CLICK:
+    case NM_RCLICK:
+      if (!themeListChangePosted_) {
+        themeListChangePosted_ = PostMessageA(window_, kThemeListChanged, 0, 0) != FALSE;
+      }
+      return;
+    case NM_DBLCLK:
+      Emit({kThemeList, EventType::DoubleClick});
+      return;
+    default:
+      return;
+  }
+}
+
+void MainWindowWin::OnThemeListChanged() {
+  themeListChangePosted_ = false;
+  Emit({kThemeList, EventType::Change});
+}
+
+void MainWindowWin::Emit(const Event& event) {
+  if (sink_) sink_(event);
+}
+
+}  // namespace vistrel

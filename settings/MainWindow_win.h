@@ -1,0 +1,80 @@
+#pragma once
+// The settings program's main window on Win32: the layout table, the controls by number, and
+// the translation of window messages into command-loop events.
+#include <windows.h>
+
+#include <functional>
+
+#include "settings/MainWindow.h"
+#include "settings/SettingsProgram.h"
+
+namespace vistrel {
+
+// Win32 control ids are the control numbers plus this base, so that the dialog keys' IDOK (1)
+// and IDCANCEL (2), which IsDialogMessage sends for Enter and Escape, never look like a click on
+// "Hinzufügen" or "Entfernen".
+inline constexpr int kControlIdBase = 100;
+inline constexpr int kStatusBarId = kControlIdBase;
+constexpr int ControlIdOf(int control) { return kControlIdBase + control; }
+
+class MainWindowWin final : public MainWindow {
+ public:
+  using EventSink = std::function<void(const Event&)>;
+
+  MainWindowWin(HINSTANCE instance, EventSink sink);
+  ~MainWindowWin() override;
+  MainWindowWin(const MainWindowWin&) = delete;
+  MainWindowWin& operator=(const MainWindowWin&) = delete;
+
+  bool Create() override;
+  void Close() override;
+  void EnableControl(int control, bool enabled) override;
+  void FocusControl(int control) override;
+  int IntervalSelection() const override;
+  void SelectInterval(int index) override;
+  bool IsLogonSoundTicked() const override;
+  void SetLogonSoundTicked(bool ticked) override;
+  int RowCount() const override;
+  std::string RowText(int row) const override;
+  void AppendRow(const std::string& text) override;
+  void RemoveRow(int row) override;
+  bool IsRowSelected(int row) const override;
+  int FirstSelectedRow() const override;
+  void SelectRow(int row) override;
+  void SetStatusText(int field, const std::string& text) override;
+
+  // The picture on the preview button. The preview code owns it and hands over its successor,
+  // or nullptr, before it releases an image: the button never draws a released one.
+  void SetPreviewImage(HBITMAP image);
+
+  HWND Handle() const { return window_; }
+  HWND Control(int control) const;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnCommand(int id, HWND control, UINT code);
+  void OnNotify(const NMHDR& header);
+  void OnThemeListChanged();
+
+  bool CreateFrameWindow();
+  void CreateStatusBar();
+  void CreateControls();
+  void AddTooltip(HWND control, const char* text);
+  void SetUpThemeList();
+  void SetUpIntervalComboBox();
+  void Emit(const Event& event);
+
+  HINSTANCE instance_;
+  EventSink sink_;
+  HWND window_ = nullptr;
+  HWND statusBar_ = nullptr;
+  HWND tooltip_ = nullptr;
+  HWND controls_[kLogonSoundCheckBox + 1] = {};
+  HBITMAP previewImage_ = nullptr;
+  // A selection change of the theme list reaches the command loop as one event, however many
+  // rows changed their state in it.
+  bool themeListChangePosted_ = false;
+};
+
+}  // namespace vistrel

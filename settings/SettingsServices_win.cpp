@@ -1,0 +1,92 @@
+#include "settings/SettingsServices_win.h"
+
+#include <commdlg.h>
+#include <mmsystem.h>
+
+#include "common/OsVersion_win.h"
+#include "settings/MainWindow_win.h"
+#include "settings/OpenFileNames.h"
+
+namespace vistrel {
+
+int SettingsServicesWin::OsVersionCode() { return CurrentOsVersionCode(); }
+
+std::string SettingsServicesWin::ProgramFolder() {
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  return path.substr(0, path.find_last_of('\\') + 1);
+}
+
+HWND SettingsServicesWin::Owner() const {
+  HWND main = window_.Handle();
+  return main && IsWindowVisible(main) ? main : nullptr;
+}
+
+bool SettingsServicesWin::Ask(const std::string& caption, const std::string& text) {
+  return MessageBoxA(Owner(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+std::vector<std::string> SettingsServicesWin::ChooseFiles(const OpenFileRequest& request) {
+  std::string names(request.capacity, '\0');
+  const std::string filter = FileDialogFilter(request.filter);
+  OPENFILENAMEA dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = Owner();
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = names.data();
+  dialog.nMaxFile = request.capacity;
+  dialog.lpstrInitialDir = request.initialFolder.empty() ? nullptr : request.initialFolder.c_str();
+  dialog.lpstrTitle = request.title.c_str();
+  dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  if (!GetOpenFileNameA(&dialog)) return {};
+  return SplitOpenFileNames(names);
+}
+
+std::optional<std::uint64_t> SettingsServicesWin::FileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
+  return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
+void SettingsServicesWin::RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }
+
+void SettingsServicesWin::Sleep(int milliseconds) {
+  static const bool fineTimer = timeBeginPeriod(1) == TIMERR_NOERROR;
+  (void)fineTimer;
+  ::Sleep(static_cast<DWORD>(milliseconds));
+}
+
+// --- Work of the other parts of the program. Until they exist, each step is left out.
+
+std::string SettingsServicesWin::PrepareSettingsDirectory() { return ProgramFolder(); }
+
+void SettingsServicesWin::LoadSettings(SettingsProgramState&, MainWindow&) {}
+
+void SettingsServicesWin::SaveSettings(const SettingsProgramState&, MainWindow&) {}
+
+std::string SettingsServicesWin::ExpandEnvironmentText(const std::string& text) { return text; }
+
+void SettingsServicesWin::ApplyTheme(const std::string&) {}
+
+std::string SettingsServicesWin::ReadVisualStyleName(const std::string&) { return {}; }
+
+void SettingsServicesWin::ShowPreview(const std::string&, bool) {}
+
+void SettingsServicesWin::ReleasePreview() { window_.SetPreviewImage(nullptr); }
+
+bool SettingsServicesWin::EditWallpapers(const std::string&, int, SettingsProgramState&) { return false; }
+
+std::string SettingsServicesWin::GetSpecialFolderPath(int) { return {}; }
+
+void SettingsServicesWin::CreateShortcut(const ShortcutFields&) {}
+
+}  // namespace vistrel

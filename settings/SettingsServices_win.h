@@ -1,0 +1,44 @@
+#pragma once
+// The settings program's services on Windows. The work of later parts of the program (settings
+// file, preview, wallpaper dialog, shortcut) is reached from here.
+#include <windows.h>
+
+#include "settings/SettingsServices.h"
+
+namespace vistrel {
+
+class MainWindowWin;
+
+class SettingsServicesWin final : public SettingsServices {
+ public:
+  explicit SettingsServicesWin(MainWindowWin& window) : window_(window) {}
+
+  int OsVersionCode() override;
+  std::string ProgramFolder() override;
+  bool Ask(const std::string& caption, const std::string& text) override;
+  std::vector<std::string> ChooseFiles(const OpenFileRequest& request) override;
+  std::optional<std::uint64_t> FileSize(const std::string& path) override;
+  void RemoveFile(const std::string& path) override;
+  void Sleep(int milliseconds) override;
+
+  std::string PrepareSettingsDirectory() override;
+  void LoadSettings(SettingsProgramState& state, MainWindow& window) override;
+  void SaveSettings(const SettingsProgramState& state, MainWindow& window) override;
+  std::string ExpandEnvironmentText(const std::string& text) override;
+  void ApplyTheme(const std::string& themePath) override;
+  std::string ReadVisualStyleName(const std::string& themePath) override;
+  void ShowPreview(const std::string& themePath, bool themePack) override;
+  void ReleasePreview() override;
+  bool EditWallpapers(const std::string& themePath, int row, SettingsProgramState& state) override;
+  std::string GetSpecialFolderPath(int folderId) override;
+  void CreateShortcut(const ShortcutFields& fields) override;
+
+ private:
+  // Message boxes and the file dialog belong to the main window while it is shown, so that it
+  // takes no input meanwhile.
+  HWND Owner() const;
+
+  MainWindowWin& window_;
+};
+
+}  // namespace vistrel
