@@ -29,9 +29,11 @@ class MainWindow {
  public:
   virtual ~MainWindow() = default;
 
-  // Builds the window and every control in its initial layout and shows it (the decisions that
+  // Builds the window and every control in its initial layout, still hidden (the decisions that
   // depend on the system are OpenMainWindow's). False when the window cannot be created.
   virtual bool Create() = 0;
+  // Shows the window, active, once start-up has put everything in place.
+  virtual void Show() = 0;
   // Hides the window for good; it is destroyed when the program ends.
   virtual void Close() = 0;
 

@@ -113,9 +113,12 @@ bool MainWindowWin::Create() {
   CreateControls();
   SetUpThemeList();
   SetUpIntervalComboBox();
+  return true;
+}
+
+void MainWindowWin::Show() {
   ShowWindow(window_, SW_SHOWNORMAL);
   UpdateWindow(window_);
-  return true;
 }
 
 bool MainWindowWin::CreateFrameWindow() {
@@ -198,18 +201,29 @@ void MainWindowWin::SetUpIntervalComboBox() {
   SendMessageA(combo, CB_SETCURSEL, 0, 0);
 
   // The closed box follows its font; give it the height of the layout, and the drop-down list
-  // room for every item.
-  RECT closed;
-  GetWindowRect(combo, &closed);
-  const LRESULT selectionHeight = SendMessageA(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-  const int excess = static_cast<int>(closed.bottom - closed.top) - kComboBoxClosedHeight;
-  if (selectionHeight != CB_ERR && excess != 0) {
-    SendMessageA(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), selectionHeight - excess);
+  // room for every item. The box's borders depend on the system (and Wine reads back another
+  // selection height than it was given), so measure after each change and correct what was set.
+  RECT closed{};
+  LRESULT selectionHeight = SendMessageA(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  for (int attempt = 0; attempt < 4 && selectionHeight != CB_ERR; ++attempt) {
+    GetWindowRect(combo, &closed);
+    const int excess = static_cast<int>(closed.bottom - closed.top) - kComboBoxClosedHeight;
+    if (excess == 0 || selectionHeight - excess < 1) break;
+    selectionHeight -= excess;
+    SendMessageA(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), selectionHeight);
   }
-  const LRESULT itemHeight = SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0);
   const int itemCount = static_cast<int>(std::size(texts::kIntervalItems));
-  const int dropped = kComboBoxClosedHeight + itemCount * static_cast<int>(itemHeight) + 2 * GetSystemMetrics(SM_CYBORDER) + 2;
-  SetWindowPos(combo, nullptr, 0, 0, closed.right - closed.left, dropped, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageA(combo, CB_SETMINVISIBLE, itemCount, 0);
+  const int listHeight = itemCount * static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
+  int windowHeight = kComboBoxClosedHeight + listHeight;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SetWindowPos(combo, nullptr, 0, 0, closed.right - closed.left, windowHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT dropped{};
+    SendMessageA(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+    const int shortBy = kComboBoxClosedHeight + listHeight - static_cast<int>(dropped.bottom - dropped.top);
+    if (shortBy <= 0) break;
+    windowHeight += shortBy;
+  }
 }
 
 void MainWindowWin::Close() {

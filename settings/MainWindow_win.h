@@ -27,6 +27,7 @@ class MainWindowWin final : public MainWindow {
   MainWindowWin& operator=(const MainWindowWin&) = delete;
 
   bool Create() override;
+  void Show() override;
   void Close() override;
   void EnableControl(int control, bool enabled) override;
   void FocusControl(int control) override;

@@ -71,6 +71,7 @@ bool SettingsProgram::Start() {
   if (state_.startupFolder.empty() || !services_.FileSize(AutostartLink())) {
     window_.EnableControl(kDeactivateButton, false);
   }
+  window_.Show();
   return true;
 }
 
@@ -133,7 +134,7 @@ void SettingsProgram::RefreshSelection(const Event& event, int& source) {
   }
 
   const std::string path = window_.RowText(row);
-  state_.notThemeFile = AnsiLower(PathExtension(path)) != "theme";
+  state_.notThemeFile = LowerCaseAnsi(PathExtension(path)) != "theme";
   // Rows beyond the slot table have no extra wallpapers, so the dialog is not offered there.
   window_.EnableControl(kPreviewButton, !state_.notThemeFile && HasWallpaperSlot(row));
   for (int control : kSelectionControls) window_.EnableControl(control, true);

@@ -44,8 +44,9 @@ class SettingsProgram {
  public:
   SettingsProgram(MainWindow& window, SettingsServices& services);
 
-  // Everything between the version test and the command loop. False when there is no main
-  // window: the program then ends, since no event could ever reach it.
+  // Everything between the version test and the command loop; the window is shown at its end,
+  // complete. False when there is no main window: the program then ends, since no event could
+  // ever reach it.
   bool Start();
   LoopStep HandleEvent(const Event& event);
   // After the loop: releases the preview image and closes the window.

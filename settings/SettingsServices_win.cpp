@@ -4,6 +4,7 @@
 #include <mmsystem.h>
 
 #include "common/OsVersion_win.h"
+#include "common/SettingsDirectory_win.h"
 #include "settings/MainWindow_win.h"
 #include "settings/OpenFileNames.h"
 
@@ -11,18 +12,7 @@ namespace vistrel {
 
 int SettingsServicesWin::OsVersionCode() { return CurrentOsVersionCode(); }
 
-std::string SettingsServicesWin::ProgramFolder() {
-  std::string path(MAX_PATH, '\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  return path.substr(0, path.find_last_of('\\') + 1);
-}
+std::string SettingsServicesWin::ProgramFolder() { return ProgramDirectory(); }
 
 HWND SettingsServicesWin::Owner() const {
   HWND main = window_.Handle();
@@ -65,9 +55,9 @@ void SettingsServicesWin::Sleep(int milliseconds) {
   ::Sleep(static_cast<DWORD>(milliseconds));
 }
 
-// --- Work of the other parts of the program. Until they exist, each step is left out.
+std::string SettingsServicesWin::PrepareSettingsDirectory() { return ::vistrel::PrepareSettingsDirectory(); }
 
-std::string SettingsServicesWin::PrepareSettingsDirectory() { return ProgramFolder(); }
+// --- Work of the other parts of the program. Until they exist, each step is left out.
 
 void SettingsServicesWin::LoadSettings(SettingsProgramState&, MainWindow&) {}
 

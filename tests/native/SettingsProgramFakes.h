@@ -21,6 +21,7 @@ class FakeMainWindow : public MainWindow {
 
   bool createFails = false;
   bool created = false;
+  bool shown = false;
   bool closed = false;
   std::map<int, bool> enabled;
   int focus = kNoControl;
@@ -36,6 +37,10 @@ class FakeMainWindow : public MainWindow {
     for (int control = kAddButton; control <= kLogonSoundCheckBox; ++control) enabled[control] = true;
     interval = 0;
     return true;
+  }
+  void Show() override {
+    shown = true;
+    log_.push_back("Show");
   }
   void Close() override {
     closed = true;

@@ -63,7 +63,7 @@ TEST_F(SettingsProgramTest, NewWindowStartsWithSelectionControlsDisabledAndTickB
 TEST_F(SettingsProgramTest, WithoutAWindowStartUpStopsBeforeTouchingAnything) {
   window.createFails = true;
   EXPECT_FALSE(program.Start());
-  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(log.empty()) << log.front();
   EXPECT_TRUE(services.previews.empty());
 }
 
@@ -73,7 +73,7 @@ TEST_F(SettingsProgramTest, StartUpSelectsTheStoredThemeAndTheFirstEventRefreshe
                          "C:\\T\\e.theme"};
   services.storedThemeNumber = 2;
   ASSERT_TRUE(program.Start());
-  EXPECT_EQ(log, (std::vector<std::string>{"LoadSettings"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"LoadSettings", "Show"}));
   EXPECT_EQ(program.State().settingsDirectory, "C:\\AppData\\Vistrel\\");
   EXPECT_EQ(window.selected, (std::set<int>{2}));
   EXPECT_EQ(window.focus, kThemeList);

@@ -1,0 +1,340 @@
+// The real Vistrel.exe driven from outside: its window against the layout table, and the
+// commands with their questions and the open-file dialog.
+#include "e2e/support/Gui.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+namespace vistrel::e2e {
+namespace {
+
+// The controls' window ids are their numbers plus 100.
+constexpr int kIdBase = 100;
+enum : int { kAdd = 1, kRemove, kIntervalLabel, kIntervalEnd, kInterval, kApply, kDeactivate, kFrame, kList,
+             kPreview, kLogonSound };
+
+const char kTitle[] = "Vistrel v1.6";
+
+// One run of the settings program in a sandbox of its own.
+class SettingsRun {
+ public:
+  explicit SettingsRun(const std::string& windowsVersion = "win10")
+      : box_("settings"), version_("Vistrel.exe", windowsVersion) {
+    const std::string exe = box_.CopyProgram("Vistrel.exe");
+    CreateDirectoryA(box_.Path("AppData").c_str(), nullptr);
+    process_.emplace(exe, std::map<std::string, std::string>{{"APPDATA", box_.Path("AppData")}});
+    main_ = WaitForTitledWindow(process_->Id(), kTitle, 20s);
+  }
+
+  Sandbox& Box() { return box_; }
+  Process& Program() { return *process_; }
+  HWND Main() const { return main_; }
+  HWND Control(int number) const {
+    return number == kList ? GetDlgItem(Control(kFrame), kIdBase + kList) : GetDlgItem(main_, kIdBase + number);
+  }
+  bool Enabled(int number) const { return IsWindowEnabled(Control(number)) != FALSE; }
+
+  HWND WaitForQuestion() { return WaitForMessageBox(process_->Id(), 10s); }
+
+  // "Hinzufügen" with the dialog shown in `folder`, choosing `names` there.
+  void Add(const std::string& folder, const std::string& names) {
+    PostClick(Control(kAdd));
+    HWND dialog = WaitForTitledWindow(process_->Id(), "Theme(s) w\xE4hlen", 10s);
+    ASSERT_NE(dialog, nullptr) << "no open-file dialog";
+    OpenFileDialogChoose(dialog, folder);
+    const std::string shown = folder.substr(0, folder.size() - 1);
+    ASSERT_TRUE(WaitUntil([&] { return OpenFileDialogFolder(dialog) == shown; }, 10s));
+    OpenFileDialogChoose(dialog, names);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 10s)) << "the dialog stayed open";
+  }
+
+  // The enabled states of everything a selection turns on, in the order of the layout table.
+  std::vector<bool> SelectionControls() const {
+    std::vector<bool> states;
+    for (int number : {kRemove, kIntervalLabel, kInterval, kIntervalEnd, kApply, kPreview, kLogonSound}) {
+      states.push_back(Enabled(number));
+    }
+    return states;
+  }
+
+  // Selects rows as the user does and waits until the program shows `states` (the selection may
+  // pass through other states on the way).
+  void Select(const std::vector<int>& rows, const std::vector<bool>& states) {
+    ListViewSelect(Control(kList), rows);
+    EXPECT_TRUE(WaitUntil([&] { return SelectionControls() == states; }, 10s))
+        << "the selection refresh did not show the expected states";
+  }
+
+  std::vector<std::string> Rows() const { return ListViewRows(Control(kList)); }
+
+ private:
+  Sandbox box_;
+  ScopedWindowsVersion version_;
+  std::optional<Process> process_;
+  HWND main_ = nullptr;
+};
+
+struct ControlRow {
+  int number;
+  const char* windowClass;
+  int x, y, width, height;
+  const char* text;
+  DWORD typeMask;
+  DWORD type;
+  DWORD alsoSet;
+  bool tabStop;
+  bool enabled;
+};
+
+// The layout table, as the user sees it at start-up (no theme selected, no autostart link).
+const ControlRow kLayout[] = {
+    {kAdd, "Button", 535, 38, 124, 36, "Hinzuf\xFCgen", BS_TYPEMASK, BS_PUSHBUTTON, 0, true, true},
+    {kRemove, "Button", 535, 78, 124, 36, "Entfernen", BS_TYPEMASK, BS_PUSHBUTTON, 0, true, false},
+    {kLogonSound, "Button", 23, 455, 245, 22, "Anmeldesound unter Windows 8 wiedergeben", BS_TYPEMASK,
+     BS_AUTOCHECKBOX, 0, true, false},
+    {kIntervalLabel, "Static", 18, 492, 114, 22, "Wechsel der Themes", SS_TYPEMASK, SS_RIGHT, SS_NOPREFIX, false,
+     false},
+    {kInterval, "ComboBox", 151, 489, 133, 22, nullptr, 0x3, CBS_DROPDOWNLIST, 0, true, false},
+    {kIntervalEnd, "Static", 300, 492, 71, 26, "durchf\xFChren", SS_TYPEMASK, SS_LEFT, SS_NOPREFIX, false, false},
+    {kApply, "Button", 411, 484, 120, 30, "\xDC"
+                                          "bernehmen",
+     BS_TYPEMASK, BS_PUSHBUTTON, 0, true, false},
+    {kDeactivate, "Button", 543, 484, 120, 30, "Deaktivieren", BS_TYPEMASK, BS_PUSHBUTTON, 0, true, false},
+    {kPreview, "Button", 530, 140, 135, 100, "", BS_TYPEMASK, BS_OWNERDRAW, 0, true, false},
+    {kFrame, "VistrelListFrame", 17, 16, 502, 428, "", 0, 0, WS_DLGFRAME, false, true},
+    {kList, "SysListView32", 15, 15, 466, 392, "", LVS_TYPEMASK, LVS_REPORT, LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
+     true, true},
+};
+
+TEST(MainWindow, LayoutMatchesTheTable) {
+  SettingsRun run("win10");
+  HWND main = run.Main();
+  ASSERT_NE(main, nullptr);
+
+  RECT client{};
+  GetClientRect(main, &client);
+  EXPECT_EQ(client.right, 676);
+  EXPECT_EQ(client.bottom, 550);
+  const auto style = static_cast<DWORD>(GetWindowLongPtrA(main, GWL_STYLE));
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME),
+            DWORD{WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX});
+  RECT outer{};
+  GetWindowRect(main, &outer);
+  EXPECT_EQ(outer.left, std::max(0L, (GetSystemMetrics(SM_CXSCREEN) - (outer.right - outer.left)) / 2));
+  EXPECT_EQ(outer.top, std::max(0L, (GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top)) / 2));
+  // (Class data and WM_GETFONT do not cross processes under Wine: the window test checks those.)
+
+  for (const ControlRow& row : kLayout) {
+    SCOPED_TRACE(row.number);
+    HWND control = run.Control(row.number);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(ClassName(control), row.windowClass);
+    const RECT at = RectInParent(control);
+    EXPECT_EQ(at.left, row.x);
+    EXPECT_EQ(at.top, row.y);
+    EXPECT_EQ(at.right - at.left, row.width);
+    EXPECT_EQ(at.bottom - at.top, row.height);
+    if (row.text) {
+      EXPECT_EQ(WindowText(control), row.text);
+    }
+    const auto controlStyle = static_cast<DWORD>(GetWindowLongPtrA(control, GWL_STYLE));
+    EXPECT_EQ(controlStyle & row.typeMask, row.type);
+    EXPECT_EQ(controlStyle & row.alsoSet, row.alsoSet);
+    EXPECT_EQ((controlStyle & WS_TABSTOP) != 0, row.tabStop);
+    EXPECT_EQ(run.Enabled(row.number), row.enabled);
+    EXPECT_TRUE(IsWindowVisible(control));
+  }
+
+  // Made in the order of the table, which is also the Tab order; the status bar comes first.
+  std::vector<int> order;
+  for (HWND child : ChildWindows(main)) order.push_back(GetDlgCtrlID(child) - kIdBase);
+  EXPECT_EQ(order, (std::vector<int>{0, kAdd, kRemove, kLogonSound, kIntervalLabel, kInterval, kIntervalEnd, kApply,
+                                     kDeactivate, kPreview, kFrame}));
+  EXPECT_EQ(ChildWindows(run.Control(kFrame)), std::vector<HWND>{run.Control(kList)});
+  EXPECT_TRUE(GetWindowLongPtrA(run.Control(kFrame), GWL_EXSTYLE) & WS_EX_CONTROLPARENT) << "Tab skips the list";
+  EXPECT_EQ(FocusOf(main), run.Control(kList));
+
+  HWND list = run.Control(kList);
+  EXPECT_TRUE(GetWindowLongPtrA(list, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+  EXPECT_FALSE(GetWindowLongPtrA(list, GWL_STYLE) & (LVS_SINGLESEL | LVS_EDITLABELS));
+  const auto listExtras = static_cast<DWORD>(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+  const DWORD wanted = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER;
+  EXPECT_EQ(listExtras & (wanted | LVS_EX_CHECKBOXES), wanted);
+  EXPECT_EQ(ListViewColumnText(list, 0), "Verf\xFC"
+                                         "gbare Windows-Themes");
+  EXPECT_EQ(ListViewColumnText(list, 1), "") << "more than one column";
+  RECT listClient{};
+  GetClientRect(list, &listClient);
+  EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0), listClient.right) << "the column does not fill the list";
+
+  HWND combo = run.Control(kInterval);
+  EXPECT_EQ(ComboBoxItems(combo),
+            (std::vector<std::string>{"Nach jedem Neustart", "Jeden Tag", "Alle zwei Tage", "Alle drei Tage",
+                                      "Alle vier Tage", "Alle f\xFCnf Tage", "Alle sechs Tage", "Alle sieben Tage"}));
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0);
+  RECT droppedRect{};  // the system carries the standard controls' structures across itself
+  SendMessageA(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&droppedRect));
+  EXPECT_GE(droppedRect.bottom - droppedRect.top - 22, 8 * SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0))
+      << "the drop-down list cannot show all eight intervals";
+
+  HWND status = GetDlgItem(main, kIdBase);
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(ClassName(status), STATUSCLASSNAMEA);
+  EXPECT_FALSE(GetWindowLongPtrA(status, GWL_STYLE) & SBARS_SIZEGRIP);
+  const RECT bar = RectInParent(status);
+  EXPECT_EQ(bar.bottom, 550);
+  EXPECT_GE(bar.bottom - bar.top, 18);
+  EXPECT_EQ(StatusBarEdges(status), (std::vector<int>{50, 673}));
+  const StatusField style0 = StatusBarField(status, 0);
+  EXPECT_EQ(style0.text, "\tStyle");  // the tab centres it
+  EXPECT_EQ(style0.type, SBT_POPOUT);
+  const StatusField style1 = StatusBarField(status, 1);
+  EXPECT_EQ(style1.text, "");
+  EXPECT_EQ(style1.type, SBT_POPOUT);
+
+  std::vector<HWND> tooltips;
+  for (HWND window : TopLevelWindows(run.Program().Id())) {
+    if (ClassName(window) == TOOLTIPS_CLASSA && GetWindow(window, GW_OWNER) == main) tooltips.push_back(window);
+  }
+  ASSERT_EQ(tooltips.size(), 1u) << "one tooltip control serves the whole window";
+  EXPECT_EQ(GetWindowLongPtrA(tooltips[0], GWL_STYLE) & (TTS_ALWAYSTIP | TTS_NOPREFIX), TTS_ALWAYSTIP | TTS_NOPREFIX);
+  std::vector<std::pair<HWND, std::string>> tools;
+  for (const Tool& tool : TooltipTools(tooltips[0])) tools.emplace_back(tool.window, tool.text);
+  using Tip = std::pair<HWND, std::string>;
+  EXPECT_EQ(tools, (std::vector<Tip>{
+                       {run.Control(kApply), "\xDC"
+                                             "bernimmt das ausgew\xE4hlte Theme und startet die Rotation"},
+                       {run.Control(kDeactivate),
+                        "Stoppt die Rotation und entfernt die Verkn\xFCpfung aus dem Autostart-Ordner"},
+                       {run.Control(kPreview),
+                        "Klicken Sie hier um weitere Wallpapers zum gew\xE4hlten Theme hinzuzuf\xFCgen"},
+                   }));
+
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(run.Program().Wait(10s), DWORD{0}) << "closing without changes must not ask";
+}
+
+TEST(MainWindow, LogonSoundBoxIsTickedAboveWindows7) {
+  // "" is the prefix default, Windows 7 workstation.
+  for (const auto& [version, ticked] : {std::pair<const char*, bool>{"", false}, {"win81", true}}) {
+    SCOPED_TRACE(*version ? version : "win7");
+    SettingsRun run(version);
+    ASSERT_NE(run.Main(), nullptr);
+    EXPECT_EQ(SendMessageA(run.Control(kLogonSound), BM_GETCHECK, 0, 0), ticked ? BST_CHECKED : BST_UNCHECKED);
+    EXPECT_FALSE(run.Enabled(kLogonSound));
+    PostMessageA(run.Main(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
+  }
+}
+
+
+TEST(MainWindow, AddSelectRemoveAndClose) {
+  SettingsRun run("win10");
+  ASSERT_NE(run.Main(), nullptr);
+  Sandbox& box = run.Box();
+  WriteFile(box.Path("a.theme"), "[Theme]\r\n");
+  WriteFile(box.Path("empty.theme"), "");
+  WriteFile(box.Path("b.themepack"), "MSCF");
+  CreateDirectoryA(box.Path("folder.theme").c_str(), nullptr);
+
+  // Empty, missing and folder entries are dropped without a word; the others keep the order.
+  PostClick(run.Control(kAdd));
+  HWND dialog = WaitForTitledWindow(run.Program().Id(), "Theme(s) w\xE4hlen", 10s);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(GetWindow(dialog, GW_OWNER), run.Main());
+  EXPECT_EQ(OpenFileDialogTypes(dialog),
+            (std::vector<std::string>{"All Supported Themes", "Themes (*.theme)", "Win7-ThemePacks (*.themepack)",
+                                      "Win8-ThemePacks (*.deskthemepack)"}));
+  EXPECT_EQ(SendMessageA(GetDlgItem(dialog, 0x470), CB_GETCURSEL, 0, 0), 0);
+  OpenFileDialogCancel(dialog);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 10s));
+  EXPECT_TRUE(run.Rows().empty());
+
+  run.Add(box.Dir(), "\"empty.theme\" \"a.theme\" \"gone.theme\" \"folder.theme\" \"b.themepack\"");
+  const std::vector<std::string> added = {box.Path("a.theme"), box.Path("b.themepack")};
+  EXPECT_EQ(run.Rows(), added);
+  EXPECT_TRUE(ListViewSelectedRows(run.Control(kList)).empty()) << "adding changed the selection";
+  EXPECT_EQ(FocusOf(run.Main()), run.Control(kList));
+
+  // Without a selection the dialog starts in the folder of the last row.
+  PostClick(run.Control(kAdd));
+  dialog = WaitForTitledWindow(run.Program().Id(), "Theme(s) w\xE4hlen", 10s);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(OpenFileDialogFolder(dialog) + "\\", box.Dir());
+  OpenFileDialogChoose(dialog, box.Path("a.theme"));  // the same path again is another row
+  ASSERT_TRUE(WaitUntil([&] { return run.Rows().size() == 3; }, 10s));
+
+  // A ".theme" row offers the wallpaper dialog, a theme pack does not; the lowest row counts.
+  using States = std::vector<bool>;
+  run.Select({0}, States{true, true, true, true, true, true, true});
+  run.Select({1}, States{true, true, true, true, true, false, true});
+  run.Select({2, 0}, States{true, true, true, true, true, true, true});
+  run.Select({1, 2}, States{true, true, true, true, true, false, true});
+
+  // Removing asks first; No keeps everything.
+  PostClick(run.Control(kRemove));
+  HWND question = run.WaitForQuestion();
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(WindowText(question), "Frage");
+  EXPECT_EQ(MessageBoxText(question), "M\xF6"
+                                      "chten Sie die gew\xE4hlten Themes wirklich aus der Liste entfernen ?");
+  EXPECT_EQ(GetWindow(question, GW_OWNER), run.Main());
+  EXPECT_NE(GetDlgItem(question, IDYES), nullptr);
+  EXPECT_NE(GetDlgItem(question, IDNO), nullptr);
+  EXPECT_EQ(GetDlgItem(question, IDCANCEL), nullptr);
+  EXPECT_NE(SendMessageA(GetDlgItem(question, 0x0440), STM_GETICON, 0, 0), 0) << "no icon";
+  AnswerMessageBox(question, IDNO);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question); }, 10s));
+  EXPECT_EQ(run.Rows().size(), 3u);
+
+  PostClick(run.Control(kRemove));
+  question = run.WaitForQuestion();
+  ASSERT_NE(question, nullptr);
+  AnswerMessageBox(question, IDYES);
+  ASSERT_TRUE(WaitUntil([&] { return run.Rows().size() == 1; }, 10s));
+  EXPECT_EQ(run.Rows(), std::vector<std::string>{box.Path("a.theme")});
+  EXPECT_TRUE(WaitUntil([&] { return run.SelectionControls() == States(7, false); }, 10s))
+      << "the selection refresh did not run";
+  EXPECT_EQ(FocusOf(run.Main()), run.Control(kList));
+
+  // Something changed: closing asks, and No keeps the window with its rows.
+  PostMessageA(run.Main(), WM_CLOSE, 0, 0);
+  question = run.WaitForQuestion();
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(WindowText(question), "Programm beenden");
+  EXPECT_EQ(MessageBoxText(question), "M\xF6"
+                                      "chten Sie wirklich alle \xC4nderungen verwerfen ?");
+  AnswerMessageBox(question, IDNO);
+  EXPECT_FALSE(run.Program().Wait(1s)) << "No ended the program";
+  EXPECT_TRUE(IsWindowVisible(run.Main()));
+  EXPECT_EQ(run.Rows().size(), 1u);
+
+  PostMessageA(run.Main(), WM_CLOSE, 0, 0);
+  question = run.WaitForQuestion();
+  ASSERT_NE(question, nullptr);
+  AnswerMessageBox(question, IDYES);
+  EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
+  EXPECT_TRUE(run.Box().List("AppData\\Vistrel").empty()) << "closing wrote something";
+}
+
+TEST(MainWindow, DoubleClickOnARowAppliesAndEnds) {
+  SettingsRun run("win10");
+  ASSERT_NE(run.Main(), nullptr);
+  WriteFile(run.Box().Path("a.theme"), "[Theme]\r\n");
+  run.Add(run.Box().Dir(), "\"a.theme\"");
+  ASSERT_EQ(run.Rows().size(), 1u);
+
+  HWND list = run.Control(kList);
+  const RECT row = ListViewRowRect(list, 0);
+  const LPARAM at = MAKELPARAM((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+  PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageA(list, WM_LBUTTONUP, 0, at);
+  PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  PostMessageA(list, WM_LBUTTONUP, 0, at);
+  EXPECT_EQ(run.Program().Wait(10s), DWORD{0}) << "the double-click did not apply";
+  for (HWND window : TopLevelWindows(run.Program().Id())) {
+    EXPECT_FALSE(ClassName(window) == "#32770") << "a question appeared: " << MessageBoxText(window);
+  }
+}
+}  // namespace
+}  // namespace vistrel::e2e

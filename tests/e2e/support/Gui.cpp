@@ -1,0 +1,232 @@
+#include "e2e/support/Gui.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <dlgs.h>
+
+#include <algorithm>
+
+namespace vistrel::e2e {
+namespace {
+
+constexpr std::size_t kTextRoom = 4096;
+
+DWORD ProcessOf(HWND window) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(window, &id);
+  return id;
+}
+
+// The file-name box of the open-file dialog: an edit inside a combo box on newer systems.
+HWND FileNameEdit(HWND dialog) {
+  for (int id : {cmb13, edt1}) {
+    HWND control = GetDlgItem(dialog, id);
+    if (!control) continue;
+    const std::string kind = ClassName(control);
+    if (kind == "Edit") return control;
+    if (kind == WC_COMBOBOXEXA) return reinterpret_cast<HWND>(SendMessageA(control, CBEM_GETEDITCONTROL, 0, 0));
+    if (HWND edit = FindWindowExA(control, nullptr, "Edit", nullptr)) return edit;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+RemoteMemory::RemoteMemory(HWND windowOfProcess, std::size_t size) : size_(size) {
+  process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, ProcessOf(windowOfProcess));
+  if (process_) base_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+}
+
+RemoteMemory::~RemoteMemory() {
+  if (base_) VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
+  if (process_) CloseHandle(process_);
+}
+
+void RemoteMemory::Write(const void* data, std::size_t size, std::size_t offset) {
+  if (base_ && offset + size <= size_) {
+    WriteProcessMemory(process_, static_cast<char*>(base_) + offset, data, size, nullptr);
+  }
+}
+
+void RemoteMemory::Read(void* data, std::size_t size, std::size_t offset) const {
+  if (base_ && offset + size <= size_) {
+    ReadProcessMemory(process_, static_cast<char*>(base_) + offset, data, size, nullptr);
+  }
+}
+
+std::string RemoteMemory::ReadText(std::size_t offset, std::size_t maxSize) const {
+  std::string text(maxSize, '\0');
+  Read(text.data(), maxSize, offset);
+  text.resize(std::min(text.find('\0'), maxSize));
+  return text;
+}
+
+RECT RectInParent(HWND child) {
+  RECT rect{};
+  GetWindowRect(child, &rect);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+std::vector<HWND> ChildWindows(HWND parent) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    children.push_back(child);
+  }
+  return children;
+}
+
+std::vector<std::string> ListViewRows(HWND list) {
+  const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  std::vector<std::string> rows;
+  RemoteMemory memory(list, sizeof(LVITEMA) + kTextRoom);
+  for (int row = 0; row < count; ++row) {
+    LVITEMA item{};
+    item.pszText = reinterpret_cast<char*>(memory.Address(sizeof item));
+    item.cchTextMax = static_cast<int>(kTextRoom);
+    memory.Write(&item, sizeof item);
+    SendMessageA(list, LVM_GETITEMTEXTA, row, memory.Address());
+    rows.push_back(memory.ReadText(sizeof item, kTextRoom));
+  }
+  return rows;
+}
+
+std::vector<int> ListViewSelectedRows(HWND list) {
+  std::vector<int> rows;
+  int row = -1;
+  while ((row = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, row, LVNI_SELECTED))) != -1) {
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+void ListViewSelect(HWND list, const std::vector<int>& rows) {
+  RemoteMemory memory(list, sizeof(LVITEMA));
+  LVITEMA item{};
+  item.stateMask = LVIS_SELECTED;
+  memory.Write(&item, sizeof item);
+  SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), memory.Address());
+  for (int row : rows) {
+    item.state = LVIS_SELECTED;
+    memory.Write(&item, sizeof item);
+    SendMessageA(list, LVM_SETITEMSTATE, row, memory.Address());
+  }
+}
+
+std::string ListViewColumnText(HWND list, int column) {
+  RemoteMemory memory(list, sizeof(LVCOLUMNA) + kTextRoom);
+  LVCOLUMNA header{};
+  header.mask = LVCF_TEXT;
+  header.pszText = reinterpret_cast<char*>(memory.Address(sizeof header));
+  header.cchTextMax = static_cast<int>(kTextRoom);
+  memory.Write(&header, sizeof header);
+  if (!SendMessageA(list, LVM_GETCOLUMNA, column, memory.Address())) return {};
+  return memory.ReadText(sizeof header, kTextRoom);
+}
+
+RECT ListViewRowRect(HWND list, int row) {
+  RemoteMemory memory(list, sizeof(RECT));
+  RECT rect{};
+  rect.left = LVIR_BOUNDS;
+  memory.Write(&rect, sizeof rect);
+  SendMessageA(list, LVM_GETITEMRECT, row, memory.Address());
+  memory.Read(&rect, sizeof rect);
+  return rect;
+}
+
+StatusField StatusBarField(HWND bar, int field) {
+  const LRESULT lengthAndType = SendMessageA(bar, SB_GETTEXTLENGTHA, field, 0);
+  RemoteMemory memory(bar, kTextRoom);
+  SendMessageA(bar, SB_GETTEXTA, field, memory.Address());
+  return {memory.ReadText(0, kTextRoom), HIWORD(lengthAndType)};
+}
+
+std::vector<int> StatusBarEdges(HWND bar) {
+  int edges[16] = {};
+  RemoteMemory memory(bar, sizeof edges);
+  const int count = static_cast<int>(SendMessageA(bar, SB_GETPARTS, 16, memory.Address()));
+  memory.Read(edges, sizeof edges);
+  return std::vector<int>(edges, edges + std::clamp(count, 0, 16));
+}
+
+std::vector<std::string> ComboBoxItems(HWND combo) {
+  std::vector<std::string> items;
+  const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    std::wstring wide(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+    SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(wide.data()));
+    char text[kTextRoom] = "";
+    WideCharToMultiByte(1252, 0, wide.c_str(), -1, text, sizeof text, nullptr, nullptr);
+    items.emplace_back(text);
+  }
+  return items;
+}
+
+void ComboBoxChoose(HWND combo, int index) {
+  SendMessageA(combo, CB_SETCURSEL, index, 0);
+  const WPARAM command = MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE);
+  SendMessageA(GetParent(combo), WM_COMMAND, command, reinterpret_cast<LPARAM>(combo));
+}
+
+std::vector<Tool> TooltipTools(HWND tooltip) {
+  std::vector<Tool> tools;
+  const int count = static_cast<int>(SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0));
+  RemoteMemory memory(tooltip, sizeof(TOOLINFOA) + kTextRoom);
+  for (int i = 0; i < count; ++i) {
+    TOOLINFOA tool{};
+    tool.cbSize = TTTOOLINFOA_V2_SIZE;
+    tool.lpszText = reinterpret_cast<char*>(memory.Address(sizeof tool));
+    memory.Write(&tool, sizeof tool);
+    if (!SendMessageA(tooltip, TTM_ENUMTOOLSA, i, memory.Address())) continue;
+    memory.Read(&tool, sizeof tool);
+    const HWND window = (tool.uFlags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.uId) : tool.hwnd;
+    tools.push_back({window, memory.ReadText(sizeof tool, kTextRoom)});
+  }
+  return tools;
+}
+
+bool WaitUntil(const std::function<bool()>& done, Milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    Sleep(20);
+  }
+}
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+void PostClick(HWND button) { PostMessageA(button, BM_CLICK, 0, 0); }
+
+void AnswerMessageBox(HWND box, int buttonId) {
+  PostMessageA(box, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, buttonId)));
+}
+
+HWND WaitForTitledWindow(DWORD processId, const std::string& title, Milliseconds timeout) {
+  return WaitForWindow(processId, [&](HWND window) { return WindowText(window) == title; }, timeout);
+}
+
+std::vector<std::string> OpenFileDialogTypes(HWND dialog) { return ComboBoxItems(GetDlgItem(dialog, cmb1)); }
+
+void OpenFileDialogChoose(HWND dialog, const std::string& names) {
+  HWND edit = FileNameEdit(dialog);
+  SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(names.c_str()));
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+}
+
+std::string OpenFileDialogFolder(HWND dialog) {
+  RemoteMemory memory(dialog, kTextRoom);
+  SendMessageA(dialog, CDM_GETFOLDERPATH, kTextRoom, memory.Address());
+  return memory.ReadText(0, kTextRoom);
+}
+
+void OpenFileDialogCancel(HWND dialog) {
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+}
+
+}  // namespace vistrel::e2e

@@ -1,0 +1,86 @@
+#pragma once
+// Driving another process's windows from a test: controls whose messages carry pointers need
+// the structure in the target's memory, clicks that open modal boxes must be posted, and the
+// open-file dialog is answered through its file-name box.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/support/Wine.h"
+
+namespace vistrel::e2e {
+
+// A block of memory inside another process, freed at the end of the scope.
+class RemoteMemory {
+ public:
+  RemoteMemory(HWND windowOfProcess, std::size_t size);
+  ~RemoteMemory();
+  RemoteMemory(const RemoteMemory&) = delete;
+  RemoteMemory& operator=(const RemoteMemory&) = delete;
+
+  LPARAM Address(std::size_t offset = 0) const { return reinterpret_cast<LPARAM>(static_cast<char*>(base_) + offset); }
+  void Write(const void* data, std::size_t size, std::size_t offset = 0);
+  void Read(void* data, std::size_t size, std::size_t offset = 0) const;
+  std::string ReadText(std::size_t offset, std::size_t maxSize) const;
+
+ private:
+  HANDLE process_ = nullptr;
+  void* base_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// The rectangle of a child window in the client coordinates of its parent.
+RECT RectInParent(HWND child);
+// The child windows of `parent`, in Z order (for controls: the order they were made in).
+std::vector<HWND> ChildWindows(HWND parent);
+
+// List view (report view, texts of column 0).
+std::vector<std::string> ListViewRows(HWND list);
+std::vector<int> ListViewSelectedRows(HWND list);
+// Selects exactly `rows`, as a user's Ctrl+click would, so that the owner hears of it.
+void ListViewSelect(HWND list, const std::vector<int>& rows);
+std::string ListViewColumnText(HWND list, int column);
+RECT ListViewRowRect(HWND list, int row);
+
+// Status bar: the text of a field with its drawing type (SBT_POPOUT, ...), and the right edges.
+struct StatusField {
+  std::string text;
+  int type = 0;
+};
+StatusField StatusBarField(HWND bar, int field);
+std::vector<int> StatusBarEdges(HWND bar);
+
+// Combo box items. (Wine 8 answers a cross-process CB_GETLBTEXT of the ANSI API in UTF-16.)
+std::vector<std::string> ComboBoxItems(HWND combo);
+// Chooses an item the way the user does: CB_SETCURSEL does not notify, so the owner is told.
+void ComboBoxChoose(HWND combo, int index);
+
+// The texts of a tooltip control's tools, each with the window it belongs to.
+struct Tool {
+  HWND window;
+  std::string text;
+};
+std::vector<Tool> TooltipTools(HWND tooltip);
+
+// Polls every 20 ms until `done` holds; false when it still does not after `timeout`.
+bool WaitUntil(const std::function<bool()>& done, Milliseconds timeout);
+// The window with the keyboard focus in the process that owns `window`.
+HWND FocusOf(HWND window);
+
+// A click that may open a modal box: posted, so the caller is not blocked by it.
+void PostClick(HWND button);
+// Answers a message box with one of its buttons (IDYES, IDNO, IDOK, ...).
+void AnswerMessageBox(HWND box, int buttonId);
+// A top-level window of the process with this title, once it is visible.
+HWND WaitForTitledWindow(DWORD processId, const std::string& title, Milliseconds timeout);
+
+// The open-file dialog: its title, its file types, and choosing files by typing their names
+// (several names each in double quotes, relative to the dialog's folder, or one full path).
+std::vector<std::string> OpenFileDialogTypes(HWND dialog);
+void OpenFileDialogChoose(HWND dialog, const std::string& names);
+// The folder the dialog shows.
+std::string OpenFileDialogFolder(HWND dialog);
+void OpenFileDialogCancel(HWND dialog);
+
+}  // namespace vistrel::e2e

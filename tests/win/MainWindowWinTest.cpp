@@ -1,0 +1,177 @@
+// The main window's Win32 side in this process: what another process cannot read (fonts, class
+// data), and the pictures the owner-drawn preview button paints.
+#include "settings/MainWindow_win.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <uxtheme.h>
+
+#include "settings/PreviewButton_win.h"
+
+namespace vistrel {
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+// A 32-bit picture of one colour, and a canvas to paint on and read back.
+class Canvas {
+ public:
+  Canvas(int width, int height) : width_(width), height_(height) {
+    dc_ = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+    old_ = SelectObject(dc_, bitmap_);
+    Fill(RGB(1, 2, 3));
+  }
+  ~Canvas() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  void Fill(COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    RECT all{0, 0, width_, height_};
+    FillRect(dc_, &all, brush);
+    DeleteObject(brush);
+    GdiFlush();
+  }
+  HDC Dc() const { return dc_; }
+  // Detaches the picture for use as an image (the canvas keeps nothing selected).
+  HBITMAP Release() {
+    SelectObject(dc_, old_);
+    old_ = nullptr;
+    HBITMAP image = bitmap_;
+    bitmap_ = nullptr;
+    return image;
+  }
+  COLORREF At(int x, int y) const {
+    GdiFlush();
+    const std::uint32_t pixel = bits_[y * width_ + x];
+    return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+  }
+  // The columns and rows in which `colour` occurs: left, top, right, bottom (exclusive); all -1
+  // when it does not occur.
+  RECT Extent(COLORREF colour) const {
+    RECT extent{-1, -1, -1, -1};
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) {
+        if (At(x, y) != colour) continue;
+        if (extent.left < 0 || x < extent.left) extent.left = x;
+        if (extent.top < 0) extent.top = y;
+        extent.right = std::max<LONG>(extent.right, x + 1);
+        extent.bottom = y + 1;
+      }
+    }
+    return extent;
+  }
+
+ private:
+  int width_, height_;
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  std::uint32_t* bits_ = nullptr;
+};
+
+HBITMAP SolidImage(int width, int height, COLORREF colour) {
+  Canvas picture(width, height);
+  picture.Fill(colour);
+  return picture.Release();
+}
+
+class MainWindowWinTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    ASSERT_TRUE(window.Create());
+  }
+  MainWindowWin window{GetModuleHandleA(nullptr), nullptr};
+};
+
+TEST_F(MainWindowWinTest, EveryControlUsesTheDefaultGuiFontOnADialogFace) {
+  const auto font = reinterpret_cast<LRESULT>(GetStockObject(DEFAULT_GUI_FONT));
+  for (int control : {kAddButton, kRemoveButton, kIntervalLabel, kIntervalEndLabel, kIntervalComboBox, kApplyButton,
+                      kDeactivateButton, kThemeList, kPreviewButton, kLogonSoundCheckBox}) {
+    EXPECT_EQ(SendMessageA(window.Control(control), WM_GETFONT, 0, 0), font) << control;
+  }
+  EXPECT_EQ(SendMessageA(GetDlgItem(window.Handle(), kStatusBarId), WM_GETFONT, 0, 0), font);
+  EXPECT_EQ(GetClassLongPtrA(window.Handle(), GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
+  EXPECT_FALSE(IsWindowVisible(window.Handle())) << "shown before start-up is complete";
+}
+
+// How far inside the edge the button clips its picture: 4 with visual styles, else 2.
+int ExpectedInset(HWND button) {
+  HTHEME theme = IsAppThemed() ? OpenThemeData(button, L"BUTTON") : nullptr;
+  if (!theme) return 2;
+  CloseThemeData(theme);
+  return 4;
+}
+
+TEST_F(MainWindowWinTest, PreviewPictureIsCentredClippedPushedAndGreyed) {
+  HWND button = window.Control(kPreviewButton);
+  const int inset = ExpectedInset(button);
+  HBITMAP small = SolidImage(51, 31, kRed);
+  HBITMAP large = SolidImage(300, 300, kRed);
+  struct Case {
+    const char* name;
+    HBITMAP image;
+    UINT state;
+    RECT red;  // where the picture shows, or all -1
+  };
+  const Case cases[] = {
+      {"centred", small, 0, {42, 34, 93, 65}},
+      {"pressed", small, ODS_SELECTED, {43, 35, 94, 66}},
+      {"clipped inside the edge", large, 0, {inset, inset, 135 - inset, 100 - inset}},
+      {"greyed", small, ODS_DISABLED, {-1, -1, -1, -1}},
+      {"no picture", nullptr, 0, {-1, -1, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas face(135, 100);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_BUTTON;
+    item.hwndItem = button;
+    item.hDC = face.Dc();
+    item.rcItem = {0, 0, 135, 100};
+    item.itemState = c.state;
+    DrawPreviewButton(item, c.image);
+    const RECT red = face.Extent(kRed);
+    EXPECT_EQ(red.left, c.red.left);
+    EXPECT_EQ(red.top, c.red.top);
+    EXPECT_EQ(red.right, c.red.right);
+    EXPECT_EQ(red.bottom, c.red.bottom);
+    if (c.state & ODS_DISABLED) {
+      const COLORREF grey = face.At(67, 50);
+      EXPECT_TRUE(GetRValue(grey) == GetGValue(grey) && GetGValue(grey) == GetBValue(grey));
+      EXPECT_EQ(face.At(67, 50), face.At(50, 40)) << "the picture is not drawn in grey";
+    }
+  }
+  DeleteObject(small);
+  DeleteObject(large);
+}
+
+TEST_F(MainWindowWinTest, ButtonDrawsOnlyThePictureItHoldsNow) {
+  HWND button = window.Control(kPreviewButton);
+  Canvas face(135, 100);
+  auto paint = [&] {
+    face.Fill(RGB(1, 2, 3));
+    SendMessageA(button, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(face.Dc()), PRF_CLIENT);
+    return face.At(67, 50);
+  };
+  EnableWindow(button, TRUE);
+  HBITMAP picture = SolidImage(135, 100, kRed);
+  window.SetPreviewImage(picture);
+  EXPECT_EQ(paint(), kRed);
+  // The preview code hands over nothing before it releases its picture.
+  window.SetPreviewImage(nullptr);
+  DeleteObject(picture);
+  EXPECT_NE(paint(), kRed);
+}
+
+}  // namespace
+}  // namespace vistrel
