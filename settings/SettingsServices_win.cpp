@@ -7,6 +7,7 @@
 #include "common/SettingsDirectory_win.h"
 #include "settings/MainWindow_win.h"
 #include "settings/OpenFileNames.h"
+#include "settings/ShellLink_win.h"
 
 namespace vistrel {
 
@@ -57,6 +58,15 @@ void SettingsServicesWin::Sleep(int milliseconds) {
 
 std::string SettingsServicesWin::PrepareSettingsDirectory() { return ::vistrel::PrepareSettingsDirectory(); }
 
+std::string SettingsServicesWin::GetSpecialFolderPath(int folderId) {
+  return ::vistrel::GetSpecialFolderPath(folderId);
+}
+
+void SettingsServicesWin::CreateShortcut(const ShortcutFields& f) {
+  ::vistrel::CreateShortcut(f.target, f.link, f.arguments, f.description, f.workingFolder, f.showCommand, f.hotkey,
+                            f.iconFile, f.iconIndex);
+}
+
 // --- Work of the other parts of the program. Until they exist, each step is left out.
 
 void SettingsServicesWin::LoadSettings(SettingsProgramState&, MainWindow&) {}
@@ -75,8 +85,5 @@ void SettingsServicesWin::ReleasePreview() { window_.SetPreviewImage(nullptr); }
 
 bool SettingsServicesWin::EditWallpapers(const std::string&, int, SettingsProgramState&) { return false; }
 
-std::string SettingsServicesWin::GetSpecialFolderPath(int) { return {}; }
-
-void SettingsServicesWin::CreateShortcut(const ShortcutFields&) {}
 
 }  // namespace vistrel

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 namespace vistrel::e2e {
 namespace {
@@ -15,11 +16,26 @@ enum : int { kAdd = 1, kRemove, kIntervalLabel, kIntervalEnd, kInterval, kApply,
 
 const char kTitle[] = "Vistrel v1.6";
 
+std::string AutostartLink() { return ShellFolder(CSIDL_STARTUP) + "Vistrel_Launch.lnk"; }
+
+// The autostart link of the prefix's user, present or absent for one test and gone after it
+// (a link left behind would start the launcher at each later Wine session).
+class ScopedAutostartLink {
+ public:
+  explicit ScopedAutostartLink(bool present) {
+    DeleteFileA(AutostartLink().c_str());
+    if (present) WriteFile(AutostartLink(), "");  // any file of that name counts
+  }
+  ~ScopedAutostartLink() { DeleteFileA(AutostartLink().c_str()); }
+  ScopedAutostartLink(const ScopedAutostartLink&) = delete;
+  ScopedAutostartLink& operator=(const ScopedAutostartLink&) = delete;
+};
+
 // One run of the settings program in a sandbox of its own.
 class SettingsRun {
  public:
-  explicit SettingsRun(const std::string& windowsVersion = "win10")
-      : box_("settings"), version_("Vistrel.exe", windowsVersion) {
+  explicit SettingsRun(const std::string& windowsVersion = "win10", bool autostartLink = false)
+      : box_("settings"), version_("Vistrel.exe", windowsVersion), link_(autostartLink) {
     const std::string exe = box_.CopyProgram("Vistrel.exe");
     CreateDirectoryA(box_.Path("AppData").c_str(), nullptr);
     process_.emplace(exe, std::map<std::string, std::string>{{"APPDATA", box_.Path("AppData")}});
@@ -70,6 +86,7 @@ class SettingsRun {
  private:
   Sandbox box_;
   ScopedWindowsVersion version_;
+  ScopedAutostartLink link_;
   std::optional<Process> process_;
   HWND main_ = nullptr;
 };
@@ -332,9 +349,35 @@ TEST(MainWindow, DoubleClickOnARowAppliesAndEnds) {
   PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
   PostMessageA(list, WM_LBUTTONUP, 0, at);
   EXPECT_EQ(run.Program().Wait(10s), DWORD{0}) << "the double-click did not apply";
+  EXPECT_TRUE(FileExists(AutostartLink())) << "no autostart link";
   for (HWND window : TopLevelWindows(run.Program().Id())) {
     EXPECT_FALSE(ClassName(window) == "#32770") << "a question appeared: " << MessageBoxText(window);
   }
+}
+
+TEST(MainWindow, DeactivateRemovesTheAutostartLinkAfterYes) {
+  SettingsRun run("win10", true);
+  ASSERT_NE(run.Main(), nullptr);
+  ASSERT_TRUE(run.Enabled(kDeactivate)) << "the link is there, even empty";
+
+  for (const int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+    PostClick(run.Control(kDeactivate));
+    HWND question = run.WaitForQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(WindowText(question), "Frage");
+    EXPECT_EQ(MessageBoxText(question), "M\xF6"
+                                        "chten Sie die Rotation wirklich stoppen ?");
+    AnswerMessageBox(question, answer);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question); }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(run.Main()) == run.Control(kList); }, 10s));
+    EXPECT_EQ(FileExists(AutostartLink()), answer == IDNO);
+    EXPECT_EQ(run.Enabled(kDeactivate), answer == IDNO);
+  }
+
+  // The settings are not concerned: closing asks nothing.
+  PostMessageA(run.Main(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
 }
 }  // namespace
 }  // namespace vistrel::e2e
