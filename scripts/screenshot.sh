@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# A picture of the settings program's main window with a few themes, taken on a virtual display.
+# Usage: screenshot.sh <windows-build-folder> <output.png>
+set -euo pipefail
+build=$(realpath "$1")
+out=$(realpath -m "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+run="$build/screenshot"
+prefix="$run/prefix"
+
+"$here/wine-prefix.sh" ensure "$prefix" "$run/home"
+export WINEPREFIX="$prefix" HOME="$run/home" WINEDEBUG=-all LC_ALL=C.UTF-8
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+winpath() { echo "Z:${1//\//\\}"; }
+export VISTREL_BIN_DIR=$(winpath "$build/bin") VISTREL_TEST_BIN_DIR=$(winpath "$build/tests")
+export VISTREL_SOURCE_DIR=$(winpath "$(dirname "$here")") VISTREL_SCREENSHOT=$(winpath "$run/shot.bmp")
+
+number=99
+while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
+Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+cleanup() { wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; }
+trap cleanup EXIT
+export DISPLAY=":$number"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# Without a window manager Wine draws the frames itself (and hides without waiting).
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+
+rm -f "$run/shot.bmp"
+(cd "$build/tests" && wine ./vistrel_e2e_tests.exe --gtest_filter=Screenshot.* </dev/null) >"$run/log.txt" 2>&1 || true
+[ -s "$run/shot.bmp" ] || { cat "$run/log.txt" >&2; echo "no picture was taken" >&2; exit 1; }
+mkdir -p "$(dirname "$out")"
+convert "$run/shot.bmp" -strip "$out"
+echo "$out"

@@ -1,0 +1,85 @@
+// Not a check: with VISTREL_SCREENSHOT set to a file path, puts a few themes into the settings
+// program, selects one and saves a picture of the window there (24-bit BMP). Needs a real
+// display; scripts/screenshot.sh runs it on a virtual one.
+#include "e2e/support/Gui.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace vistrel::e2e {
+namespace {
+
+// The window as it is on the screen, title bar and frame included.
+bool SaveWindowPicture(HWND window, const std::string& path) {
+  RECT at{};
+  GetWindowRect(window, &at);
+  const int width = at.right - at.left;
+  const int height = at.bottom - at.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP picture = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, picture);
+  BitBlt(memory, 0, 0, width, height, screen, at.left, at.top, SRCCOPY);
+  SelectObject(memory, old);
+
+  BITMAPINFOHEADER header{sizeof header, width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  const int stride = (width * 3 + 3) & ~3;
+  std::string pixels(static_cast<std::size_t>(stride) * height, '\0');
+  GetDIBits(memory, picture, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
+  DeleteObject(picture);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof header;
+  file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(&file), sizeof file);
+  out.write(reinterpret_cast<const char*>(&header), sizeof header);
+  out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+  return out.good();
+}
+
+TEST(Screenshot, MainWindowWithThemes) {
+  const char* target = std::getenv("VISTREL_SCREENSHOT");
+  if (!target) GTEST_SKIP() << "VISTREL_SCREENSHOT names no file";
+
+  Sandbox box("screenshot");
+  const std::string exe = box.CopyProgram("Vistrel.exe");
+  CreateDirectoryA(box.Path("AppData").c_str(), nullptr);
+  const std::string themes = "C:\\Themes\\";
+  CreateDirectoryA(themes.c_str(), nullptr);
+  const char* const names[] = {"Berge.theme", "Meer.theme", "Wald im Herbst.theme", "St\xE4" "dte.themepack"};
+  std::string chosen;
+  for (const char* name : names) {
+    WriteFile(themes + name, "[Theme]\r\n");
+    chosen += std::string("\"") + name + "\" ";
+  }
+
+  ScopedWindowsVersion windows10("Vistrel.exe", "win10");  // the logon-sound box in use
+  Process program(exe, {{"APPDATA", box.Path("AppData")}});
+  HWND main = WaitForTitledWindow(program.Id(), "Vistrel v1.6", 20s);
+  ASSERT_NE(main, nullptr);
+  HWND list = GetDlgItem(GetDlgItem(main, 108), 109);
+  PostClick(GetDlgItem(main, 101));
+  HWND dialog = WaitForTitledWindow(program.Id(), "Theme(s) w\xE4hlen", 10s);
+  ASSERT_NE(dialog, nullptr);
+  OpenFileDialogChoose(dialog, themes);
+  ASSERT_TRUE(WaitUntil([&] { return OpenFileDialogFolder(dialog) == "C:\\Themes"; }, 10s));
+  OpenFileDialogChoose(dialog, chosen);
+  ASSERT_TRUE(WaitUntil([&] { return ListViewRows(list).size() == std::size(names); }, 10s));
+  ListViewSelect(list, {1});
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(main, 106)) != FALSE; }, 10s));
+  Sleep(500);  // let the window finish painting
+  EXPECT_TRUE(SaveWindowPicture(main, target));
+
+  program.Kill();
+  for (const char* name : names) DeleteFileA((themes + name).c_str());
+  RemoveDirectoryA(themes.c_str());
+}
+
+}  // namespace
+}  // namespace vistrel::e2e
