@@ -245,6 +245,29 @@ TEST(MainWindow, LogonSoundBoxIsTickedAboveWindows7) {
 }
 
 
+TEST(MainWindow, TabMovesTheFocusAndEnterOrEscapeClickNothing) {
+  SettingsRun run("win10", true);
+  ASSERT_NE(run.Main(), nullptr);
+  HWND list = run.Control(kList);
+  ASSERT_EQ(FocusOf(run.Main()), list);
+  // Dialog keys send the ids 1 and 2 for Enter and Escape: they must not reach "Hinzufügen" or
+  // "Entfernen".
+  for (const WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+    PostMessageA(list, WM_KEYDOWN, key, 0);
+    PostMessageA(list, WM_KEYUP, key, 0xC0000000);
+  }
+  EXPECT_EQ(WaitForTitledWindow(run.Program().Id(), "Theme(s) w\xE4hlen", 1s), nullptr) << "Enter added themes";
+  EXPECT_EQ(WaitForMessageBox(run.Program().Id(), 1s), nullptr);
+
+  // From the list (the last control) Tab wraps to the first one that is enabled.
+  for (const int next : {kAdd, kDeactivate, kList}) {
+    PostMessageA(FocusOf(run.Main()), WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_TRUE(WaitUntil([&] { return FocusOf(run.Main()) == run.Control(next); }, 5s)) << next;
+  }
+  PostMessageA(run.Main(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
+}
+
 TEST(MainWindow, AddSelectRemoveAndClose) {
   SettingsRun run("win10");
   ASSERT_NE(run.Main(), nullptr);
