@@ -3,10 +3,12 @@
 #include <commdlg.h>
 #include <mmsystem.h>
 
+#include "common/IniFileStorage_win.h"
 #include "common/OsVersion_win.h"
 #include "common/SettingsDirectory_win.h"
 #include "settings/MainWindow_win.h"
 #include "settings/OpenFileNames.h"
+#include "settings/SettingsFile.h"
 #include "settings/ShellLink_win.h"
 
 namespace vistrel {
@@ -67,11 +69,19 @@ void SettingsServicesWin::CreateShortcut(const ShortcutFields& f) {
                             f.iconFile, f.iconIndex);
 }
 
+void SettingsServicesWin::LoadSettings(SettingsProgramState& state, MainWindow& window) {
+  WindowsIniFileStorage files;
+  ::vistrel::LoadSettings(files, state, window);
+}
+
+void SettingsServicesWin::SaveSettings(const SettingsProgramState& state, MainWindow& window) {
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  WindowsIniFileStorage files;
+  ::vistrel::SaveSettings(files, state, window, today.wDay);
+}
+
 // --- Work of the other parts of the program. Until they exist, each step is left out.
-
-void SettingsServicesWin::LoadSettings(SettingsProgramState&, MainWindow&) {}
-
-void SettingsServicesWin::SaveSettings(const SettingsProgramState&, MainWindow&) {}
 
 std::string SettingsServicesWin::ExpandEnvironmentText(const std::string& text) { return text; }
 

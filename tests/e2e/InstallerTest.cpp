@@ -72,7 +72,16 @@ TEST(Installer, SilentInstallAndUninstallLeaveNothingThatRunsAtSignIn) {
   EXPECT_EQ(RegistryText("DisplayVersion"), VISTREL_VERSION_TEXT);
   EXPECT_EQ(RegistryText("UninstallString"), "\"" + installDir + "Deinstallieren.exe\"");
 
-  // The Start-menu entry starts the installed settings program.
+  // The Start-menu entry starts the installed settings program; "Übernehmen" there stores the
+  // theme list and puts the installed launcher into the Startup folder.
+  DeleteFileA(autostartLink.c_str());
+  // Whatever fails below, no autostart link outlives the test (Wine would run it at each start).
+  struct RemoveAtEnd {
+    std::string path;
+    ~RemoveAtEnd() { DeleteFileA(path.c_str()); }
+  } removeLink{autostartLink};
+  CreateDirectoryA(settingsDir.c_str(), nullptr);
+  WriteFile(settingsDir + "Vistrel.ini", "[Themes]\r\nEntry0 = C:\\T\\a.theme\r\n");
   const std::string target = LinkTarget(startMenuLink);
   EXPECT_EQ(LowerCaseAnsi(target), LowerCaseAnsi(installDir + "Vistrel.exe"));
   {
@@ -80,14 +89,15 @@ TEST(Installer, SilentInstallAndUninstallLeaveNothingThatRunsAtSignIn) {
     HWND main = WaitForWindow(
         program.Id(), [](HWND w) { return WindowText(w) == "Vistrel v" VISTREL_VERSION_TEXT; }, 20s);
     ASSERT_NE(main, nullptr);
-    PostMessageA(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(program.Wait(10s), DWORD{0});
+    HWND apply = GetDlgItem(main, 106);  // control 6, "Übernehmen", enabled once row 0 is selected
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!IsWindowEnabled(apply) && std::chrono::steady_clock::now() < deadline) Sleep(20);
+    PostMessageA(apply, BM_CLICK, 0, 0);
+    EXPECT_EQ(program.Wait(30s), DWORD{0});
   }
-
-  // What the settings program leaves behind once the user pressed "Übernehmen".
-  WriteFile(autostartLink, "link");
-  CreateDirectoryA(settingsDir.c_str(), nullptr);
-  WriteFile(settingsDir + "Vistrel.ini", "; settings\r\n");
+  EXPECT_EQ(LowerCaseAnsi(LinkTarget(autostartLink)), LowerCaseAnsi(installDir + "Vistrel_Launch.exe"));
+  const std::string settings = ReadFile(settingsDir + "Vistrel.ini");
+  EXPECT_NE(settings.find("Entry0 = C:\\T\\a.theme\r\n"), std::string::npos) << settings;
 
   Process uninstall(installDir + "Deinstallieren.exe", {}, "", "/S");
   ASSERT_TRUE(uninstall.Started());
@@ -98,7 +108,7 @@ TEST(Installer, SilentInstallAndUninstallLeaveNothingThatRunsAtSignIn) {
   EXPECT_FALSE(FileExists(autostartLink)) << "the launcher would still run at sign-in";
   EXPECT_EQ(RegistryText("DisplayName"), "<missing>");
   // A silent uninstall does not take the user's theme list with it.
-  EXPECT_EQ(ReadFile(settingsDir + "Vistrel.ini"), "; settings\r\n");
+  EXPECT_EQ(ReadFile(settingsDir + "Vistrel.ini"), settings);
 
   DeleteFileA((settingsDir + "Vistrel.ini").c_str());
   RemoveDirectoryA(settingsDir.c_str());

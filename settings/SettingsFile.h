@@ -1,0 +1,24 @@
+#pragma once
+// The settings program's own read and write of Vistrel.ini: read once at start-up into the main
+// window and the wallpaper slot table, written whole from them by "Übernehmen". The launcher's
+// reads and its partial rewrite are its own (launcher/).
+#include "common/IniFileStorage.h"
+#include "settings/MainWindow.h"
+#include "settings/SettingsProgram.h"
+
+namespace vistrel {
+
+// Fills the main window (theme rows, interval, logon-sound check box) and the slot table from
+// the settings file in state.settingsDirectory, and takes the loaded interval and the current
+// theme number into `state`. A missing or unreadable file changes nothing; a missing group
+// leaves what it would have set as it was. The theme list ends at the first empty entry, and
+// wallpaper texts are read only for rows that have a slot in the table.
+void LoadSettings(IniFileStorage& files, SettingsProgramState& state, MainWindow& window);
+
+// Writes the settings file anew from the main window, the slot table and
+// state.currentThemeNumber; `dayOfMonth` (today, 1 to 31) becomes the day of the last change.
+// Nothing else of an older file is kept. When the file cannot be created nothing is written,
+// and the old file stays as it was.
+void SaveSettings(IniFileStorage& files, const SettingsProgramState& state, const MainWindow& window, int dayOfMonth);
+
+}  // namespace vistrel

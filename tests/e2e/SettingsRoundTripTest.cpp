@@ -1,0 +1,210 @@
+// Both programs together, as a user meets them: the settings program loads a stored file,
+// "Übernehmen" writes it anew and puts the launcher into the Startup folder, the launcher
+// rotates on that state, and "Deaktivieren" takes the launcher out again.
+#include "e2e/support/Gui.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include "tests/support/ShellLinkReader.h"
+
+namespace vistrel::e2e {
+namespace {
+
+// The controls' window ids are their numbers plus 100; the list lies inside its frame.
+constexpr int kIdBase = 100;
+enum : int { kInterval = 5, kApply = 6, kDeactivate = 7, kFrame = 8, kList = 9, kLogonSound = 11 };
+
+const char kTitle[] = "Vistrel v1.6";
+
+int TodayDayOfMonth() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return now.wDay;
+}
+
+std::string AutostartLink() { return ShellFolder(CSIDL_STARTUP) + "Vistrel_Launch.lnk"; }
+
+// No autostart link before the test, none after it: the Startup folder belongs to the whole
+// prefix, and Wine starts what it links at each session start.
+class CleanStartupFolder {
+ public:
+  CleanStartupFolder() { DeleteFileA(AutostartLink().c_str()); }
+  ~CleanStartupFolder() { DeleteFileA(AutostartLink().c_str()); }
+  CleanStartupFolder(const CleanStartupFolder&) = delete;
+  CleanStartupFolder& operator=(const CleanStartupFolder&) = delete;
+};
+
+// One run of the settings program from `exe` with its settings under `appData`.
+class SettingsWindow {
+ public:
+  SettingsWindow(const std::string& exe, const std::string& appData)
+      : process_(exe, {{"APPDATA", appData}}), main_(WaitForTitledWindow(process_.Id(), kTitle, 20s)) {}
+
+  Process& Program() { return process_; }
+  HWND Main() const { return main_; }
+  HWND Control(int number) const {
+    return number == kList ? GetDlgItem(Control(kFrame), kIdBase + kList) : GetDlgItem(main_, kIdBase + number);
+  }
+  bool Enabled(int number) const { return IsWindowEnabled(Control(number)) != FALSE; }
+  std::vector<std::string> Rows() const { return ListViewRows(Control(kList)); }
+  std::vector<int> SelectedRows() const { return ListViewSelectedRows(Control(kList)); }
+  LRESULT Interval() const { return SendMessageA(Control(kInterval), CB_GETCURSEL, 0, 0); }
+  bool LogonSoundTicked() const { return SendMessageA(Control(kLogonSound), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+ private:
+  Process process_;
+  HWND main_;
+};
+
+// A prepared file as a user might have edited it: other spacing, no comments, a wallpaper text
+// for a theme that is not in the list, and themes with characters outside ASCII.
+struct Prepared {
+  explicit Prepared(const Sandbox& box)
+      : themes{box.Path("Themen\\Berg.theme"), box.Path("Themen\\Gr\xFCn & Blau.theme"),
+               box.Path("Themen\\See.theme")},
+        wallpapers(box.Path("Bilder\\a.JPG") + "*" + box.Path("Bilder\\b.JPG") + "*0") {}
+
+  std::string File() const {
+    return "[WindowsStartUp]\r\nPlayStartSound=0\r\n"
+           "[Rotation]\r\nStepWide=3\r\n"
+           "[LastChange]\r\nDay=1\r\nCurrentThemeNumber=1\r\n"
+           "[Themes]\r\nEntry0=" + themes[0] + "\r\nEntry1=" + themes[1] + "\r\nEntry2=" + themes[2] + "\r\n"
+           "[Wallpapers]\r\nEntry2=" + wallpapers + "\r\nEntry5=C:\\verloren.JPG*0\r\n";
+  }
+
+  // The file as the settings program writes it.
+  std::string Saved(int stepWide, int day, int themeNumber, const std::string& wallpaperText) const {
+    return "; Vistrel configuration file - please do not change this lines!\r\n; \r\n"
+           "[WindowsStartUp]\r\n; \r\nPlayStartSound = 0\r\n; \r\n"
+           "[Rotation]\r\n; \r\nStepWide = " + std::to_string(stepWide) + "\r\n; \r\n"
+           "[LastChange]\r\n; \r\nDay = " + std::to_string(day) + "\r\nCurrentThemeNumber = " +
+           std::to_string(themeNumber) + "\r\n; \r\n"
+           "[Themes]\r\n; \r\nEntry0 = " + themes[0] + "\r\nEntry1 = " + themes[1] + "\r\nEntry2 = " + themes[2] +
+           "\r\n; \r\n"
+           "[Wallpapers]\r\n; \r\nEntry2 = " + wallpaperText + "\r\n";
+  }
+
+  std::vector<std::string> themes;
+  std::string wallpapers;
+};
+
+TEST(SettingsRoundTrip, ApplyStoresAppliesAndLinksTheLauncherWhichThenRotates) {
+  CleanStartupFolder startup;
+  Sandbox box("roundtrip");
+  ScopedWindowsVersion windows10("Vistrel.exe", "win10");
+  const std::string settingsExe = box.CopyProgram("Vistrel.exe");
+  const std::string launcherExe = box.CopyProgram("Vistrel_Launch.exe");
+  const std::string appData = box.Path("AppData");
+  const std::string file = appData + "\\Vistrel\\Vistrel.ini";
+  CreateDirectoryA(appData.c_str(), nullptr);
+  CreateDirectoryA((appData + "\\Vistrel").c_str(), nullptr);
+  const Prepared prepared(box);
+  WriteFile(file, prepared.File());
+
+  // Loaded: the rows, the stored theme selected, the stored interval; the check box, ticked
+  // when the window is built on Windows 10, cleared as the file says.
+  int dayBefore = 0;
+  {
+    SettingsWindow run(settingsExe, appData);
+    ASSERT_NE(run.Main(), nullptr);
+    EXPECT_EQ(run.Rows(), prepared.themes);
+    EXPECT_EQ(run.SelectedRows(), std::vector<int>{1});
+    EXPECT_EQ(run.Interval(), 3);
+    EXPECT_FALSE(run.LogonSoundTicked());
+    EXPECT_FALSE(run.Enabled(kDeactivate)) << "no autostart link yet";
+    ASSERT_TRUE(WaitUntil([&] { return run.Enabled(kApply); }, 10s));
+
+    // Every sign-in from now on, so that the launcher below has something to do.
+    ComboBoxChoose(run.Control(kInterval), 0);
+    dayBefore = TodayDayOfMonth();
+    PostClick(run.Control(kApply));
+    ASSERT_EQ(run.Program().Wait(30s), DWORD{0}) << "\xDC" "bernehmen did not end the program";
+  }
+  const int dayAfter = TodayDayOfMonth();
+
+  const std::string saved = ReadFile(file);
+  EXPECT_TRUE(saved == prepared.Saved(0, dayBefore, 1, prepared.wallpapers) ||
+              saved == prepared.Saved(0, dayAfter, 1, prepared.wallpapers))
+      << saved;
+  EXPECT_EQ(box.List("AppData\\Vistrel"), std::vector<std::string>{"Vistrel.ini"});
+
+  // The shortcut as Windows reads it at sign-in: the launcher beside the settings program.
+  const auto link = testing::ReadShellLink(AutostartLink());
+  ASSERT_TRUE(link.has_value()) << "no autostart link";
+  EXPECT_EQ(link->target, launcherExe);
+  EXPECT_EQ(link->arguments, "");
+  EXPECT_EQ(link->workingFolder, box.Dir());
+  EXPECT_EQ(link->description, "Vistrel-Launcher");
+  EXPECT_EQ(link->storedShowCommand, SW_SHOWNORMAL);
+  EXPECT_EQ(link->hotkey, 0);
+  EXPECT_EQ(link->iconFile, launcherExe);
+  EXPECT_EQ(link->iconIndex, 0);
+  // The launcher carries one icon, and the index names it.
+  EXPECT_EQ(ExtractIconExA(launcherExe.c_str(), -1, nullptr, nullptr, 0), 1u);
+  HICON icon = nullptr;
+  EXPECT_EQ(ExtractIconExA(launcherExe.c_str(), link->iconIndex, &icon, nullptr, 1), 1u);
+  if (icon) DestroyIcon(icon);
+
+  // The launcher, started as the link says (Wine's shell gives no handle of a process started
+  // through a link), moves on to the next theme and its first extra wallpaper.
+  {
+    Process launcher(link->target, {{"APPDATA", appData}}, link->workingFolder);
+    EXPECT_EQ(launcher.Wait(30s), DWORD{0});
+  }
+  const std::string moved = box.Path("Bilder\\a.JPG") + "*" + box.Path("Bilder\\b.JPG") + "*1";
+  const std::string rotated = ReadFile(file);
+  EXPECT_TRUE(rotated == prepared.Saved(0, dayBefore, 2, moved) || rotated == prepared.Saved(0, dayAfter, 2, moved))
+      << rotated;
+
+  // The next start shows the rotated state; "Deaktivieren" answered Yes removes the link.
+  {
+    SettingsWindow run(settingsExe, appData);
+    ASSERT_NE(run.Main(), nullptr);
+    EXPECT_EQ(run.Rows(), prepared.themes);
+    EXPECT_EQ(run.SelectedRows(), std::vector<int>{2});
+    EXPECT_EQ(run.Interval(), 0);
+    ASSERT_TRUE(run.Enabled(kDeactivate)) << "the autostart link was not found";
+    PostClick(run.Control(kDeactivate));
+    HWND question = WaitForMessageBox(run.Program().Id(), 10s);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(MessageBoxText(question), "M\xF6" "chten Sie die Rotation wirklich stoppen ?");
+    AnswerMessageBox(question, IDYES);
+    EXPECT_TRUE(WaitUntil([&] { return !FileExists(AutostartLink()) && !run.Enabled(kDeactivate); }, 10s));
+    PostMessageA(run.Main(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.Program().Wait(10s), DWORD{0}) << "closing asked a question";
+  }
+  EXPECT_EQ(ReadFile(file), rotated) << "closing or deactivating touched the settings";
+}
+
+// Values that name nothing: a theme number beyond the list, an interval that is no item, a gap
+// in the list. Nothing is selected, so nothing can be applied; closing saves nothing.
+TEST(SettingsRoundTrip, StoredValuesOutsideTheListSelectNothing) {
+  CleanStartupFolder startup;
+  Sandbox box("outside");
+  ScopedWindowsVersion windows10("Vistrel.exe", "win10");
+  const std::string settingsExe = box.CopyProgram("Vistrel.exe");
+  const std::string appData = box.Path("AppData");
+  const std::string file = appData + "\\Vistrel\\Vistrel.ini";
+  CreateDirectoryA(appData.c_str(), nullptr);
+  CreateDirectoryA((appData + "\\Vistrel").c_str(), nullptr);
+  const std::string stored =
+      "[Rotation]\r\nStepWide = 9\r\n[LastChange]\r\nCurrentThemeNumber = 2\r\n"
+      "[Themes]\r\nEntry0 = C:\\T\\a.theme\r\nEntry1 = C:\\T\\b.theme\r\nEntry3 = C:\\T\\d.theme\r\n";
+  WriteFile(file, stored);
+
+  SettingsWindow run(settingsExe, appData);
+  ASSERT_NE(run.Main(), nullptr);
+  EXPECT_EQ(run.Rows(), (std::vector<std::string>{"C:\\T\\a.theme", "C:\\T\\b.theme"}));
+  EXPECT_EQ(run.SelectedRows(), std::vector<int>{});
+  EXPECT_EQ(run.Interval(), CB_ERR);
+  EXPECT_FALSE(run.Enabled(kApply));
+  PostMessageA(run.Main(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
+  EXPECT_EQ(ReadFile(file), stored);
+}
+
+}  // namespace
+}  // namespace vistrel::e2e
