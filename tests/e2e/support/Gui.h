@@ -1,7 +1,10 @@
 #pragma once
-// Driving another process's windows from a test: controls whose messages carry pointers need
-// the structure in the target's memory, clicks that open modal boxes must be posted, and the
-// open-file dialog is answered through its file-name box.
+// Driving another process's windows from a test. The system carries the structures of the
+// standard controls' messages (WM_GETTEXT, combo box, edit) across processes by itself: pass
+// local pointers there. The common controls' messages (list view, status bar, tooltips) are
+// not carried: their structures must lie in the target's memory (RemoteMemory). Clicks that
+// open modal boxes must be posted. Under Wine 8, WM_GETFONT and GetClassLongPtr answer 0 for
+// another process's windows.
 #include <windows.h>
 
 #include <string>
