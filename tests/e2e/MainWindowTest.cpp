@@ -34,10 +34,16 @@ class ScopedAutostartLink {
 // One run of the settings program in a sandbox of its own.
 class SettingsRun {
  public:
-  explicit SettingsRun(const std::string& windowsVersion = "win10", bool autostartLink = false)
+  // `settings`: the content of the settings file, written before the start (none when empty).
+  explicit SettingsRun(const std::string& windowsVersion = "win10", bool autostartLink = false,
+                       const std::string& settings = "")
       : box_("settings"), version_("Vistrel.exe", windowsVersion), link_(autostartLink) {
     const std::string exe = box_.CopyProgram("Vistrel.exe");
     CreateDirectoryA(box_.Path("AppData").c_str(), nullptr);
+    if (!settings.empty()) {
+      CreateDirectoryA(box_.Path("AppData\\Vistrel").c_str(), nullptr);
+      WriteFile(box_.Path("AppData\\Vistrel\\Vistrel.ini"), settings);
+    }
     process_.emplace(exe, std::map<std::string, std::string>{{"APPDATA", box_.Path("AppData")}});
     main_ = WaitForTitledWindow(process_->Id(), kTitle, 20s);
   }
@@ -401,6 +407,50 @@ TEST(MainWindow, DeactivateRemovesTheAutostartLinkAfterYes) {
   // The settings are not concerned: closing asks nothing.
   PostMessageA(run.Main(), WM_CLOSE, 0, 0);
   EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
+}
+
+TEST(MainWindow, ClosingAsksOnlyAfterAChange) {
+  const std::string settings =
+      "[Rotation]\r\nStepWide=3\r\n[LastChange]\r\nCurrentThemeNumber=0\r\n"
+      "[Themes]\r\nEntry0=C:\\Themes\\a.theme\r\nEntry1=C:\\Themes\\b.theme\r\n";
+  enum class Step { Nothing, LoadedIntervalAgain, OtherInterval, CheckBox, RemoveAnsweredNo };
+  const std::pair<Step, bool> cases[] = {
+      {Step::Nothing, false},      {Step::LoadedIntervalAgain, false}, {Step::OtherInterval, true},
+      {Step::CheckBox, true},      {Step::RemoveAnsweredNo, false},
+  };
+  for (const auto& [step, asks] : cases) {
+    SCOPED_TRACE(static_cast<int>(step));
+    SettingsRun run("win10", false, settings);
+    ASSERT_NE(run.Main(), nullptr);
+    ASSERT_EQ(run.Rows().size(), 2u);
+    ASSERT_TRUE(WaitUntil([&] { return run.Enabled(kApply); }, 10s)) << "the stored theme is not selected";
+    switch (step) {
+      case Step::LoadedIntervalAgain: ComboBoxChoose(run.Control(kInterval), 3); break;
+      case Step::OtherInterval: ComboBoxChoose(run.Control(kInterval), 1); break;
+      case Step::CheckBox: PostClick(run.Control(kLogonSound)); break;
+      case Step::RemoveAnsweredNo: {
+        PostClick(run.Control(kRemove));
+        HWND question = run.WaitForQuestion();
+        ASSERT_NE(question, nullptr);
+        AnswerMessageBox(question, IDNO);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question); }, 10s));
+        break;
+      }
+      case Step::Nothing: break;
+    }
+    if (step != Step::Nothing) {
+      ASSERT_TRUE(WaitUntil([&] { return FocusOf(run.Main()) == run.Control(kList); }, 10s));
+    }
+
+    PostMessageA(run.Main(), WM_CLOSE, 0, 0);
+    if (asks) {
+      HWND question = run.WaitForQuestion();
+      ASSERT_NE(question, nullptr) << "closing after a change did not ask";
+      EXPECT_EQ(WindowText(question), "Programm beenden");
+      AnswerMessageBox(question, IDYES);
+    }
+    EXPECT_EQ(run.Program().Wait(10s), DWORD{0}) << "closing without a change asked or hung";
+  }
 }
 }  // namespace
 }  // namespace vistrel::e2e
