@@ -1,0 +1,48 @@
+#include "settings/GradientImage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vistrel {
+namespace {
+
+std::uint8_t Nearest(float value) {
+  // nearbyint rounds halves to even in the default rounding mode.
+  return static_cast<std::uint8_t>(std::clamp(std::nearbyint(value), 0.0f, 255.0f));
+}
+
+}  // namespace
+
+std::vector<Rgb> GradientRowColours(int height, Rgb start, Rgb end) {
+  std::vector<Rgb> rows;
+  if (height < 1) return rows;
+  rows.reserve(height);
+  auto step = [height](int from, int to) {
+    return static_cast<float>(static_cast<double>(to - from) / height);
+  };
+  const float stepRed = step(start.red, end.red);
+  const float stepGreen = step(start.green, end.green);
+  const float stepBlue = step(start.blue, end.blue);
+  float red = start.red, green = start.green, blue = start.blue;
+  for (int y = 0; y < height; ++y) {
+    rows.push_back({Nearest(red), Nearest(green), Nearest(blue)});
+    red = red + stepRed;
+    green = green + stepGreen;
+    blue = blue + stepBlue;
+  }
+  return rows;
+}
+
+RgbImage MakeGradientPixels(int width, int height, Rgb start, Rgb end) {
+  RgbImage image;
+  if (width < 1 || height < 1) return image;
+  image.width = width;
+  image.height = height;
+  image.pixels.reserve(static_cast<std::size_t>(width) * height * 3);
+  for (const Rgb& colour : GradientRowColours(height, start, end))
+    for (int x = 0; x < width; ++x)
+      image.pixels.insert(image.pixels.end(), {colour.red, colour.green, colour.blue});
+  return image;
+}
+
+}  // namespace vistrel

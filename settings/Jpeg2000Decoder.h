@@ -1,0 +1,33 @@
+#pragma once
+// JPEG 2000 wallpapers (JP2 files and bare codestreams) through OpenJPEG, from memory. Only
+// the resolution levels needed for the preview are decoded: each level halves both sides, and
+// the lower levels are themselves smoothed images of the whole picture.
+#include <cstdint>
+#include <optional>
+
+#include "settings/ImageFormat.h"
+#include "settings/RgbImage.h"
+
+namespace vistrel {
+
+// The main facts of a codestream's SIZ segment, read by us before OpenJPEG sees the file, so
+// that absurd sizes are refused before any memory is spent on them.
+struct Jpeg2000Size {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint64_t tiles = 0;
+  int components = 0;
+};
+std::optional<Jpeg2000Size> ReadJpeg2000Size(Bytes file, bool codestream);
+
+// How many resolution levels to drop (each halves the sides, rounding up) so that the decoded
+// picture is still at least targetWidth x targetHeight, given how many levels the file has.
+int ChooseJpeg2000Reduction(std::uint32_t width, std::uint32_t height, int targetWidth,
+                            int targetHeight, int levels);
+
+// The picture averaged to width x height, or nothing for a file that OpenJPEG rejects, that is
+// truncated, or that lies beyond the caps of PreviewSize.h. fullSize decodes every level.
+std::optional<RgbImage> ResampleJpeg2000(Bytes file, bool codestream, int width, int height,
+                                         bool fullSize = false);
+
+}  // namespace vistrel

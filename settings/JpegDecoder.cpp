@@ -1,0 +1,215 @@
+#include "settings/JpegDecoder.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+// jpeglib.h first: jerror.h lists some messages by the library version it defines.
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "settings/AreaResampler.h"
+#include "settings/PreviewSize.h"
+
+namespace vistrel {
+namespace {
+
+struct JpegFrame {
+  int sourceWidth = 0;
+  int sourceHeight = 0;
+  int width = 0;  // as decoded, after scaling
+  int height = 0;
+  int components = 0;  // 3 (RGB) or 4 (CMYK)
+  bool invertedCmyk = false;
+};
+
+// What DecodeJpeg hands its rows to. Neither call may throw: they run between libjpeg calls.
+class JpegReceiver {
+ public:
+  virtual bool Start(const JpegFrame& frame) noexcept = 0;
+  virtual void Row(int y, const JSAMPLE* samples) noexcept = 0;
+
+ protected:
+  ~JpegReceiver() = default;
+};
+
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+};
+
+struct ProgressMonitor {
+  jpeg_progress_mgr pub;
+  long long blocks;  // all components' 8 x 8 blocks: the work of one full scan
+};
+
+[[noreturn]] void FailJpeg(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
+
+// Warnings that mean the entropy-coded data is cut short or broken. libjpeg would carry on
+// and fill the rest with grey (even a few bytes claiming 65500 x 65500 pixels would decode
+// that way), so each of them ends the decoding.
+void OnJpegMessage(j_common_ptr info, int level) {
+  if (level != -1) return;
+  switch (info->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_MUST_RESYNC:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+      FailJpeg(info);
+    default:
+      break;
+  }
+}
+
+void IgnoreJpegOutput(j_common_ptr) {}
+
+// A multi-scan file visits every block once per scan; bound that work.
+constexpr long long kMaxJpegBlockVisits = 1LL << 27;
+
+void WatchScans(j_common_ptr common) {
+  auto* info = reinterpret_cast<j_decompress_ptr>(common);
+  const long long scans = info->input_scan_number;
+  const long long blocks = reinterpret_cast<ProgressMonitor*>(info->progress)->blocks;
+  if (scans > kMaxJpegScans || scans * blocks > kMaxJpegBlockVisits) FailJpeg(common);
+}
+
+// The one function that uses setjmp: every libjpeg call runs inside it, and it holds nothing
+// that a longjmp could leak or fail to destroy.
+bool DecodeJpeg(Bytes file, int targetWidth, int targetHeight, bool fullSize,
+                JpegReceiver& receiver) {
+  jpeg_decompress_struct info{};
+  ErrorManager errors{};
+  ProgressMonitor progress{};
+  info.err = jpeg_std_error(&errors.pub);
+  errors.pub.error_exit = FailJpeg;
+  errors.pub.emit_message = OnJpegMessage;
+  errors.pub.output_message = IgnoreJpegOutput;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  info.mem->max_memory_to_use = kMaxJpegMemory;
+  progress.pub.progress_monitor = WatchScans;
+  info.progress = &progress.pub;
+  jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
+  jpeg_read_header(&info, TRUE);
+
+  JpegFrame frame;
+  frame.sourceWidth = static_cast<int>(info.image_width);
+  frame.sourceHeight = static_cast<int>(info.image_height);
+  bool usable = IsWithinImageCaps(info.image_width, info.image_height);
+  switch (info.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+    case JCS_YCbCr:
+    case JCS_RGB:
+      info.out_color_space = JCS_RGB;
+      frame.components = 3;
+      break;
+    case JCS_CMYK:
+    case JCS_YCCK:  // libjpeg turns YCCK into CMYK itself
+      info.out_color_space = JCS_CMYK;
+      frame.components = 4;
+      // Adobe's writers (and everyone copying them) store CMYK inverted: 255 is no ink.
+      frame.invertedCmyk = info.saw_Adobe_marker;
+      break;
+    default:
+      usable = false;
+  }
+  for (int c = 0; usable && c < info.num_components; ++c)
+    progress.blocks += static_cast<long long>(info.comp_info[c].width_in_blocks) *
+                       info.comp_info[c].height_in_blocks;
+  if (!usable) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  info.scale_num = fullSize ? 8
+                            : static_cast<unsigned>(ChooseJpegScale(frame.sourceWidth, frame.sourceHeight,
+                                                                    targetWidth, targetHeight));
+  info.scale_denom = 8;
+  jpeg_calc_output_dimensions(&info);
+  frame.width = static_cast<int>(info.output_width);
+  frame.height = static_cast<int>(info.output_height);
+  if (!receiver.Start(frame)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_start_decompress(&info);
+  const int batch = info.rec_outbuf_height;
+  JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                              info.output_width * info.output_components, batch);
+  while (info.output_scanline < info.output_height) {
+    const int first = static_cast<int>(info.output_scanline);
+    const int read = static_cast<int>(jpeg_read_scanlines(&info, rows, batch));
+    for (int i = 0; i < read; ++i) receiver.Row(first + i, rows[i]);
+  }
+  // Whatever follows the last row (trailing markers, garbage) does not matter here.
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+class ResamplingReceiver final : public JpegReceiver {
+ public:
+  ResamplingReceiver(int width, int height) : width_(width), height_(height) {}
+
+  bool Start(const JpegFrame& frame) noexcept override {
+    try {
+      frame_ = frame;
+      resampler_.emplace(frame.width, frame.height, width_, height_);
+      if (frame.components == 4) rgb_.resize(static_cast<std::size_t>(frame.width) * 3);
+      return true;
+    } catch (...) {
+      return false;
+    }
+  }
+
+  void Row(int y, const JSAMPLE* samples) noexcept override {
+    if (frame_.components == 3) {
+      resampler_->AddRow(y, samples);
+      return;
+    }
+    // R = (1 - C)(1 - K) and so on, with ink amounts between 0 and 1.
+    const unsigned flip = frame_.invertedCmyk ? 0 : 255;
+    for (int x = 0; x < frame_.width; ++x, samples += 4) {
+      const unsigned white = samples[3] ^ flip;
+      for (int c = 0; c < 3; ++c)
+        rgb_[x * 3 + c] = static_cast<std::uint8_t>(((samples[c] ^ flip) * white + 127) / 255);
+    }
+    resampler_->AddRow(y, rgb_.data());
+  }
+
+  std::optional<RgbImage> Finish() const {
+    if (!resampler_) return std::nullopt;
+    return resampler_->Finish();
+  }
+
+ private:
+  int width_;
+  int height_;
+  JpegFrame frame_;
+  std::optional<AreaResampler> resampler_;
+  std::vector<std::uint8_t> rgb_;
+};
+
+}  // namespace
+
+int ChooseJpegScale(int width, int height, int targetWidth, int targetHeight) {
+  for (int eighths = 1; eighths < 8; eighths *= 2) {
+    // libjpeg rounds scaled sizes up.
+    const long long scaledWidth = (static_cast<long long>(width) * eighths + 7) / 8;
+    const long long scaledHeight = (static_cast<long long>(height) * eighths + 7) / 8;
+    if (scaledWidth >= 2LL * targetWidth && scaledHeight >= 2LL * targetHeight) return eighths;
+  }
+  return 8;
+}
+
+std::optional<RgbImage> ResampleJpeg(Bytes file, int width, int height, bool fullSize) {
+  ResamplingReceiver receiver(width, height);
+  if (!DecodeJpeg(file, width, height, fullSize, receiver)) return std::nullopt;
+  return receiver.Finish();
+}
+
+}  // namespace vistrel

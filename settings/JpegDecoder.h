@@ -1,0 +1,26 @@
+#pragma once
+// JPEG wallpapers through libjpeg-turbo, decoded from memory. The decoder lets libjpeg's DCT
+// scaling do most of the shrinking: at 1/8 each decoded sample is the mean of its 8 x 8 block,
+// which is what the area resampler would have made of it.
+#include <optional>
+
+#include "settings/ImageFormat.h"
+#include "settings/RgbImage.h"
+
+namespace vistrel {
+
+// The scale in eighths (1, 2, 4 or 8) that libjpeg should decode at: the smallest whose
+// picture is still at least twice the target in both directions, or 8. Only 1/8 gives exact
+// block means; the smaller the margin, the more output pixels average blocks that they cover
+// only in part, as if those blocks were flat. Twice the target keeps photographs within half a
+// level of the full decode and costs about a tenth more than 1/8 where it matters (1920 x
+// 1080); the odd scales (3/8, ...) are less faithful than the next power of two.
+int ChooseJpegScale(int width, int height, int targetWidth, int targetHeight);
+
+// The picture averaged to width x height, or nothing for a file that libjpeg rejects, that is
+// truncated or damaged in its entropy-coded data, that lies beyond the caps of PreviewSize.h,
+// or whose colour space is neither grey, YCbCr/RGB nor CMYK/YCCK. fullSize decodes at 8/8
+// (the straightforward way, kept for comparisons).
+std::optional<RgbImage> ResampleJpeg(Bytes file, int width, int height, bool fullSize = false);
+
+}  // namespace vistrel

@@ -1,0 +1,37 @@
+#include "settings/PreviewPixels.h"
+
+#include <new>
+
+#include "settings/BmpDecoder.h"
+#include "settings/Jpeg2000Decoder.h"
+#include "settings/JpegDecoder.h"
+#include "settings/PreviewSize.h"
+
+namespace vistrel {
+
+std::optional<RgbImage> ResampleImageFile(Bytes file, int width, int height, bool fullSize) {
+  try {
+    switch (RecogniseImageFormat(file)) {
+      case ImageFormat::Bmp:
+        return ResampleBmp(file, width, height);
+      case ImageFormat::Jpeg:
+        return ResampleJpeg(file, width, height, fullSize);
+      case ImageFormat::Jpeg2000File:
+        return ResampleJpeg2000(file, false, width, height, fullSize);
+      case ImageFormat::Jpeg2000Codestream:
+        return ResampleJpeg2000(file, true, width, height, fullSize);
+      case ImageFormat::Icon:
+      case ImageFormat::Unknown:
+        break;
+    }
+  } catch (const std::bad_alloc&) {
+    // Out of memory counts like any other picture that cannot be shown.
+  }
+  return std::nullopt;
+}
+
+std::optional<RgbImage> MakePreviewPixels(Bytes file, bool fullSize) {
+  return ResampleImageFile(file, kPreviewWidth, kPreviewHeight, fullSize);
+}
+
+}  // namespace vistrel

@@ -1,0 +1,115 @@
+// Runs the preview pipeline of the settings program on one image file and writes the
+// 135 x 100 result as a picture (.bmp, or binary PPM for any other name), for looking,
+// debugging and benchmarking.
+//
+//   vistrel_preview [--full] <image file> <output file>
+//
+// --full decodes JPEG and JPEG 2000 at full size before averaging (the straightforward way).
+// Exit code 0: the wallpaper was shown; 2: the settings program would show the fallback (the
+// gradient is written instead, without its caption, which only Windows draws); 1: usage or
+// file errors.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "settings/GradientImage.h"
+#include "settings/ImageFormat.h"
+#include "settings/PreviewPixels.h"
+#include "settings/PreviewSize.h"
+
+namespace {
+
+using vistrel::RgbImage;
+
+bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  bytes.resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), size);
+  return static_cast<bool>(in);
+}
+
+void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+std::string EncodeBmp(const RgbImage& image) {
+  const std::uint32_t stride = (image.width * 3 + 3) / 4 * 4;
+  const std::uint32_t dataSize = stride * image.height;
+  std::string out = "BM";
+  PutLittleEndian(out, 54 + dataSize, 4);
+  PutLittleEndian(out, 0, 4);
+  PutLittleEndian(out, 54, 4);
+  PutLittleEndian(out, 40, 4);
+  PutLittleEndian(out, image.width, 4);
+  PutLittleEndian(out, image.height, 4);  // bottom-up
+  PutLittleEndian(out, 1, 2);
+  PutLittleEndian(out, 24, 2);
+  for (int i = 0; i < 6; ++i) PutLittleEndian(out, 0, 4);
+  for (int y = image.height - 1; y >= 0; --y) {
+    for (int x = 0; x < image.width; ++x) {
+      const vistrel::Rgb c = image.At(x, y);
+      out.push_back(static_cast<char>(c.blue));
+      out.push_back(static_cast<char>(c.green));
+      out.push_back(static_cast<char>(c.red));
+    }
+    out.append(stride - image.width * 3, '\0');
+  }
+  return out;
+}
+
+std::string EncodePpm(const RgbImage& image) {
+  std::string out = "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
+  out.append(image.pixels.begin(), image.pixels.end());
+  return out;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool fullSize = false;
+  int first = 1;
+  if (argc > 1 && std::strcmp(argv[1], "--full") == 0) {
+    fullSize = true;
+    first = 2;
+  }
+  if (argc - first != 2) {
+    std::fprintf(stderr, "usage: %s [--full] <image file> <output.bmp|output.ppm>\n", argv[0]);
+    return 1;
+  }
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeFile(argv[first], bytes)) {
+    std::fprintf(stderr, "cannot read %s\n", argv[first]);
+    return 1;
+  }
+  std::optional<RgbImage> image = vistrel::MakePreviewPixels(bytes, fullSize);
+  int status = 0;
+  if (!image) {
+    const bool icon = vistrel::RecogniseImageFormat(bytes) == vistrel::ImageFormat::Icon;
+    std::fprintf(stderr, "%s: %s\n", argv[first],
+                 icon ? "an icon (only Windows decodes those)" : "not shown (fallback)");
+    image = vistrel::MakeGradientPixels(vistrel::kPreviewWidth, vistrel::kPreviewHeight,
+                                        {0, 0, 255}, {255, 0, 0});
+    status = 2;
+  }
+  const std::string output = argv[first + 1];
+  const std::string encoded = EndsWith(output, ".bmp") || EndsWith(output, ".BMP")
+                                  ? EncodeBmp(*image)
+                                  : EncodePpm(*image);
+  std::ofstream out(output, std::ios::binary);
+  out.write(encoded.data(), static_cast<std::streamsize>(encoded.size()));
+  if (!out) {
+    std::fprintf(stderr, "cannot write %s\n", output.c_str());
+    return 1;
+  }
+  return status;
+}
