@@ -8,6 +8,11 @@
 // Exit code 0: the wallpaper was shown; 2: the settings program would show the fallback (the
 // gradient is written instead, without its caption, which only Windows draws); 1: usage or
 // file errors.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -23,16 +28,38 @@ namespace {
 
 using vistrel::RgbImage;
 
-bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  bytes.resize(static_cast<std::size_t>(size));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), size);
-  return static_cast<bool>(in);
-}
+// The whole file in memory, as the settings program has it before decoding. Mapped rather
+// than read: the decoders see the same bytes, and a small virtual machine then pays for
+// one mapping instead of thousands of page faults while copying (this tool is what the
+// benchmark times as a whole process).
+class WholeFile {
+ public:
+  explicit WholeFile(const char* path) {
+    const int descriptor = open(path, O_RDONLY);
+    if (descriptor < 0) return;
+    struct stat status {};
+    if (fstat(descriptor, &status) == 0 && status.st_size > 0) {
+      size_ = static_cast<std::size_t>(status.st_size);
+      void* mapped = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor, 0);
+      if (mapped != MAP_FAILED) data_ = static_cast<const std::uint8_t*>(mapped);
+    }
+    ok_ = data_ != nullptr || (status.st_size == 0 && S_ISREG(status.st_mode));
+    close(descriptor);
+  }
+  ~WholeFile() {
+    if (data_) munmap(const_cast<std::uint8_t*>(data_), size_);
+  }
+  WholeFile(const WholeFile&) = delete;
+  WholeFile& operator=(const WholeFile&) = delete;
+
+  bool Ok() const { return ok_; }
+  vistrel::Bytes Bytes() const { return data_ ? vistrel::Bytes(data_, size_) : vistrel::Bytes(); }
+
+ private:
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  bool ok_ = false;
+};
 
 void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
@@ -86,11 +113,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [--full] <image file> <output.bmp|output.ppm>\n", argv[0]);
     return 1;
   }
-  std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(argv[first], bytes)) {
+  const WholeFile file(argv[first]);
+  if (!file.Ok()) {
     std::fprintf(stderr, "cannot read %s\n", argv[first]);
     return 1;
   }
+  const vistrel::Bytes bytes = file.Bytes();
   std::optional<RgbImage> image = vistrel::MakePreviewPixels(bytes, fullSize);
   int status = 0;
   if (!image) {

@@ -1,0 +1,331 @@
+// How long the preview of a large wallpaper takes and how much memory it needs, measured in
+// one run side by side with
+//   (a) the straightforward way: a full-size decode into the same area resampler,
+//   (b) vipsthumbnail, the fastest thumbnailer we know, as a whole process against our tool,
+//   (c) the floor for JPEG: libjpeg-turbo decoding at 1/8 scale and doing nothing else.
+// Times are the median (and the best) of several runs; peak memory is the resident set size
+// of child processes. The goals: on JPEG at most 1.2 x (c) and faster than (b); memory at
+// most a few MB above the file's own size for every format.
+//
+//   vistrel_bench_preview [folder]   (default: $VISTREL_BENCH_IMAGES; see scripts/bench-images.sh)
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "settings/PreviewPixels.h"
+
+extern char** environ;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+struct Figures {
+  double median = 0;  // milliseconds
+  double best = 0;
+};
+
+Figures Summarise(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return {times[times.size() / 2], times.front()};
+}
+
+double Milliseconds(Clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+// Processor time of this process. The machine may be shared: wall time then says more about
+// the neighbours than about the code, processor time does not.
+double CpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+template <typename Work>
+double CpuTimeOf(Work&& work) {
+  const double start = CpuMilliseconds();
+  work();
+  return CpuMilliseconds() - start;
+}
+
+Bytes ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  Bytes bytes(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+// (c): libjpeg-turbo at 1/8 from memory, rows read and dropped.
+bool DecodeJpegEighth(const Bytes& file) {
+  jpeg_decompress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
+  jpeg_read_header(&info, TRUE);
+  info.scale_num = 1;
+  info.scale_denom = 8;
+  jpeg_start_decompress(&info);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(info.output_width) * info.output_components);
+  JSAMPROW pointer = row.data();
+  while (info.output_scanline < info.output_height) jpeg_read_scanlines(&info, &pointer, 1);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+long MaxResidentKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// In a child process: the file is read and in memory first; then how far the peak resident
+// size grows while `work` runs, in KB. That is the memory the work needs beyond the file.
+long ExtraPeakKb(const std::string& path, const std::function<void(const Bytes&)>& work) {
+  int pipe_[2];
+  if (pipe(pipe_) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_[0]);
+    const Bytes file = ReadWholeFile(path);
+    const long before = MaxResidentKb();
+    work(file);
+    const long grown = MaxResidentKb() - before;
+    (void)!write(pipe_[1], &grown, sizeof grown);
+    _exit(0);
+  }
+  close(pipe_[1]);
+  long grown = -1;
+  if (read(pipe_[0], &grown, sizeof grown) != sizeof grown) grown = -1;
+  close(pipe_[0]);
+  waitpid(child, nullptr, 0);
+  return grown;
+}
+
+struct ProcessRun {
+  double milliseconds = 0;     // wall
+  double cpuMilliseconds = 0;  // user and system
+  long peakKb = 0;
+  bool ok = false;
+};
+
+// One whole process, its output thrown away; wall time and peak resident size.
+ProcessRun RunProcess(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  ProcessRun run;
+  const auto start = Clock::now();
+  pid_t child = 0;
+  if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    run.milliseconds = Milliseconds(start);
+    run.cpuMilliseconds = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    run.peakKb = usage.ru_maxrss;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return run;
+}
+
+bool OnPath(const std::string& program) {
+  return RunProcess({"sh", "-c", "command -v " + program}).ok;
+}
+
+struct ProcessFigures {
+  std::optional<Figures> cpu;
+  std::optional<Figures> wall;
+  long peakKb = 0;
+};
+
+ProcessFigures TimeProcess(const std::vector<std::string>& command, int runs) {
+  ProcessFigures figures;
+  std::vector<double> cpu, wall;
+  for (int i = 0; i < runs; ++i) {
+    const ProcessRun run = RunProcess(command);
+    if (!run.ok) return figures;
+    cpu.push_back(run.cpuMilliseconds);
+    wall.push_back(run.milliseconds);
+    figures.peakKb = std::max(figures.peakKb, run.peakKb);
+  }
+  figures.cpu = Summarise(cpu);
+  figures.wall = Summarise(wall);
+  return figures;
+}
+
+std::string Cell(const std::optional<Figures>& figures) {
+  if (!figures) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f (%.1f)", figures->median, figures->best);
+  return text;
+}
+
+std::string Ratio(const std::optional<Figures>& a, const std::optional<Figures>& b) {
+  if (!a || !b || b->median <= 0) return "-";
+  char text[16];
+  std::snprintf(text, sizeof text, "%.2f", a->median / b->median);
+  return text;
+}
+
+std::string Megabytes(long kb) {
+  if (kb < 0) return "-";
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f", kb / 1024.0);
+  return text;
+}
+
+struct Row {
+  std::string name;
+  std::string path;
+  bool jpeg = false;
+  int runs = 0;
+  double fileMb = 0;
+  std::optional<Figures> ours, full, floor;  // processor time, in-process
+  ProcessFigures tool, toolFull, vips, djpeg;
+  long oursExtraKb = -1, fullExtraKb = -1, floorExtraKb = -1;
+  double meanDifference = 0;
+  int largestDifference = 0;
+};
+
+// Child processes first, while this process is still small: a child's peak resident size
+// starts from what its parent had when it was started.
+void MeasureProcesses(Row& row, const std::string& scratch) {
+  row.oursExtraKb = ExtraPeakKb(row.path, [](const Bytes& f) { vistrel::MakePreviewPixels(f); });
+  row.fullExtraKb = ExtraPeakKb(row.path, [](const Bytes& f) { vistrel::MakePreviewPixels(f, true); });
+  if (row.jpeg) row.floorExtraKb = ExtraPeakKb(row.path, [](const Bytes& f) { DecodeJpegEighth(f); });
+
+  const std::string out = scratch + "/out.ppm";
+  row.tool = TimeProcess({VISTREL_PREVIEW_TOOL, row.path, out}, row.runs);
+  row.toolFull = TimeProcess({VISTREL_PREVIEW_TOOL, "--full", row.path, out}, row.runs);
+  if (OnPath("vipsthumbnail"))
+    row.vips = TimeProcess({"vipsthumbnail", row.path, "--size", "135x100!", "-o", scratch + "/vips-%s.ppm"}, row.runs);
+  if (row.jpeg && OnPath("djpeg"))
+    row.djpeg = TimeProcess({"djpeg", "-scale", "1/8", "-outfile", scratch + "/djpeg.ppm", row.path}, row.runs);
+}
+
+void MeasureInProcess(Row& row) {
+  const Bytes file = ReadWholeFile(row.path);
+  // Interleaved, so that a busy machine hurts each alike.
+  std::vector<double> ours, full, floor;
+  for (int i = 0; i < row.runs; ++i) {
+    ours.push_back(CpuTimeOf([&] { vistrel::MakePreviewPixels(file); }));
+    full.push_back(CpuTimeOf([&] { vistrel::MakePreviewPixels(file, true); }));
+    if (row.jpeg) floor.push_back(CpuTimeOf([&] { DecodeJpegEighth(file); }));
+  }
+  row.ours = Summarise(ours);
+  row.full = Summarise(full);
+  if (row.jpeg) row.floor = Summarise(floor);
+
+  const std::optional<vistrel::RgbImage> scaled = vistrel::MakePreviewPixels(file);
+  const std::optional<vistrel::RgbImage> reference = vistrel::MakePreviewPixels(file, true);
+  if (!scaled || !reference) return;
+  long sum = 0;
+  for (std::size_t i = 0; i < scaled->pixels.size(); ++i) {
+    const int d = std::abs(scaled->pixels[i] - reference->pixels[i]);
+    sum += d;
+    row.largestDifference = std::max(row.largestDifference, d);
+  }
+  row.meanDifference = static_cast<double>(sum) / scaled->pixels.size();
+}
+
+// The tool's own footprint: its peak on a one-pixel BMP.
+long ToolBaselineKb(const std::string& scratch) {
+  const std::string path = scratch + "/one-pixel.bmp";
+  std::uint8_t bmp[58] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24};
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof bmp);
+  return TimeProcess({VISTREL_PREVIEW_TOOL, path, scratch + "/out.ppm"}, 3).peakKb;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* fromEnvironment = std::getenv("VISTREL_BENCH_IMAGES");
+  const std::string folder = argc > 1 ? argv[1] : fromEnvironment ? fromEnvironment : "";
+  const std::vector<std::string> names = {"photo-1920x1080.jpg", "photo-3840x2160.jpg", "photo-7680x4320.jpg",
+                                          "photo-3840x2160.jp2", "photo-3840x2160.bmp"};
+  if (folder.empty() || !std::filesystem::exists(folder + "/" + names[0])) {
+    std::printf("preview benchmark: no test wallpapers (make them with scripts/bench-images.sh <folder>\n"
+                "and pass the folder, or set VISTREL_BENCH_IMAGES); skipped.\n");
+    return 0;
+  }
+  const std::string scratch = std::filesystem::temp_directory_path() / ("vistrel-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(scratch);
+
+  std::vector<Row> rows;
+  for (const std::string& name : names) {
+    Row row;
+    row.name = name;
+    row.path = folder + "/" + name;
+    if (!std::filesystem::exists(row.path)) continue;
+    row.jpeg = name.ends_with(".jpg");
+    const auto size = std::filesystem::file_size(row.path);
+    row.fileMb = size / (1024.0 * 1024.0);
+    row.runs = size > 8'000'000 ? 5 : 11;
+    rows.push_back(row);
+  }
+  const long baselineKb = ToolBaselineKb(scratch);
+  for (Row& row : rows) MeasureProcesses(row, scratch);
+  for (Row& row : rows) MeasureInProcess(row);
+  std::filesystem::remove_all(scratch);
+
+  std::printf("\nPreview to 135 x 100 in-process, processor time in ms: median (best)\n");
+  std::printf("%-20s %6s | %15s %15s %15s | %8s %8s | %s\n", "file", "MB", "ours", "(a) full size",
+              "(c) 1/8 only", "ours/(c)", "ours/(a)", "ours against (a): mean / largest difference");
+  for (const Row& r : rows)
+    std::printf("%-20s %6.1f | %15s %15s %15s | %8s %8s | %.2f / %d\n", r.name.c_str(), r.fileMb, Cell(r.ours).c_str(),
+                Cell(r.full).c_str(), Cell(r.floor).c_str(), Ratio(r.ours, r.floor).c_str(),
+                Ratio(r.ours, r.full).c_str(), r.meanDifference, r.largestDifference);
+
+  std::printf("\nWhole processes, file to 135 x 100 picture: processor time in ms, median (best)\n");
+  std::printf("%-20s | %15s %15s %15s %15s | %8s %10s\n", "file", "our tool", "tool --full", "(b) vipsthumb",
+              "djpeg 1/8", "tool/(b)", "tool/djpeg");
+  for (const Row& r : rows)
+    std::printf("%-20s | %15s %15s %15s %15s | %8s %10s\n", r.name.c_str(), Cell(r.tool.cpu).c_str(),
+                Cell(r.toolFull.cpu).c_str(), Cell(r.vips.cpu).c_str(), Cell(r.djpeg.cpu).c_str(),
+                Ratio(r.tool.cpu, r.vips.cpu).c_str(), Ratio(r.tool.cpu, r.djpeg.cpu).c_str());
+  std::printf("\nThe same, wall time in ms: median (best)\n");
+  for (const Row& r : rows)
+    std::printf("%-20s | %15s %15s %15s %15s | %8s %10s\n", r.name.c_str(), Cell(r.tool.wall).c_str(),
+                Cell(r.toolFull.wall).c_str(), Cell(r.vips.wall).c_str(), Cell(r.djpeg.wall).c_str(),
+                Ratio(r.tool.wall, r.vips.wall).c_str(), Ratio(r.tool.wall, r.djpeg.wall).c_str());
+
+  std::printf("\nPeak memory in MB. Growth: how much the peak resident size grows while decoding, the file\n"
+              "already in memory. Processes: peak resident size; \"tool over file\" is the tool's peak less\n"
+              "the file and less its own footprint on a one-pixel picture (%.1f MB). djpeg streams the file.\n",
+              baselineKb / 1024.0);
+  std::printf("%-20s %6s | %7s %7s %7s | %7s %10s %7s %7s %7s\n", "file", "file", "ours", "(a)", "(c)", "tool",
+              "over file", "--full", "vips", "djpeg");
+  for (const Row& r : rows)
+    std::printf("%-20s %6.1f | %7s %7s %7s | %7s %10s %7s %7s %7s\n", r.name.c_str(), r.fileMb,
+                Megabytes(r.oursExtraKb).c_str(), Megabytes(r.fullExtraKb).c_str(), Megabytes(r.floorExtraKb).c_str(),
+                Megabytes(r.tool.peakKb).c_str(),
+                Megabytes(r.tool.peakKb - baselineKb - static_cast<long>(r.fileMb * 1024)).c_str(),
+                Megabytes(r.toolFull.peakKb).c_str(), Megabytes(r.vips.peakKb ? r.vips.peakKb : -1).c_str(),
+                Megabytes(r.djpeg.peakKb ? r.djpeg.peakKb : -1).c_str());
+  return 0;
+}
