@@ -59,16 +59,31 @@ test-windows:
 bench: build-native
 	@for b in $(NATIVE)/bench/vistrel_bench_*; do $$b; done
 
-# libFuzzer targets for what parses user files; FUZZ_SECONDS per target.
+# libFuzzer targets for what parses user files, each run for FUZZ_SECONDS. To add one: its
+# name in FUZZ_TARGETS, its sources (and flags) in FUZZ_<name>, libFuzzer options in
+# FUZZ_<name>_RUN; committed seed inputs, if any, go into fuzz/seeds/<name>/.
 FUZZ_SECONDS ?= 60
 FUZZ_DIR     := $(BUILD)/fuzz
-fuzz:
+FUZZ_CXX     := clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I.
+FUZZ_TARGETS := ini image
+FUZZ_ini     := fuzz/IniFuzz.cpp common/IniDocument.cpp common/AnsiText.cpp launcher/Rotation.cpp common/IniFile.cpp
+FUZZ_ini_RUN := -max_len=4096
+FUZZ_image   := fuzz/ImageFuzz.cpp settings/ImageFormat.cpp settings/AreaResampler.cpp settings/BmpDecoder.cpp \
+  settings/JpegDecoder.cpp settings/Jpeg2000Decoder.cpp settings/PreviewPixels.cpp \
+  -DOPJ_STATIC -isystem $(DEPS)/native/include -isystem $(DEPS)/native/include/openjpeg-2.5 \
+  $(DEPS)/native/lib/libjpeg.a $(DEPS)/native/lib/libopenjp2.a -lpthread
+FUZZ_image_RUN := -max_len=65536 -timeout=10 -rss_limit_mb=2048
+
+define fuzz-target
+	@$(FUZZ_CXX) $(FUZZ_$(1)) -o $(FUZZ_DIR)/$(1)_fuzz
+	@mkdir -p $(FUZZ_DIR)/$(1)-corpus
+	@$(FUZZ_DIR)/$(1)_fuzz -max_total_time=$(FUZZ_SECONDS) $(FUZZ_$(1)_RUN) $(FUZZ_DIR)/$(1)-corpus $(wildcard fuzz/seeds/$(1))
+
+endef
+
+fuzz: deps
 	@mkdir -p $(FUZZ_DIR)
-	@clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-	  fuzz/IniFuzz.cpp common/IniDocument.cpp common/AnsiText.cpp launcher/Rotation.cpp \
-	  common/IniFile.cpp -o $(FUZZ_DIR)/ini_fuzz
-	@mkdir -p $(FUZZ_DIR)/ini-corpus
-	@$(FUZZ_DIR)/ini_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 $(FUZZ_DIR)/ini-corpus
+	$(foreach target,$(FUZZ_TARGETS),$(call fuzz-target,$(target)))
 
 run: build-windows
 	@scripts/run.sh $(WINDOWS)/bin/Vistrel.exe $(BUILD)/run
