@@ -8,6 +8,9 @@ namespace vistrel {
 
 inline constexpr int kPreviewWidth = 135;
 inline constexpr int kPreviewHeight = 100;
+// Where the fallback picture's caption starts.
+inline constexpr int kCaptionX = 30;
+inline constexpr int kCaptionY = 45;
 
 // Sides and area of a picture that the preview decodes: 65535 is the largest side that BMP
 // (in practice), JPEG and common JPEG 2000 writers produce; 2^28 pixels (16384 x 16384) is
@@ -15,6 +18,9 @@ inline constexpr int kPreviewHeight = 100;
 // second even when a few bytes claim that size.
 inline constexpr int kMaxImageSide = 65535;
 inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 28;
+// The whole file is read before decoding. The largest picture accepted, 2^28 pixels as a
+// 32-bit BMP, takes 1 GiB; no larger file can hold anything the decoders would show.
+inline constexpr std::uint64_t kMaxWallpaperFileBytes = (std::uint64_t{1} << 30) + (std::uint64_t{1} << 20);
 
 // libjpeg's own working memory. A sequential JPEG needs a few rows; only progressive and
 // multi-scan files keep every coefficient (2 bytes per sample), which is what this bounds:

@@ -1,0 +1,272 @@
+// The preview picture as Windows gets it: DIB sections of the right size and depth, the
+// gradient's rows, the white caption, wallpapers read from disk by content (an icon at its own
+// size), and the hand-over to the button before the previous picture is released.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "settings/PreviewImage_win.h"
+
+namespace vistrel {
+namespace {
+
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  int depth = 0;
+  std::vector<std::uint8_t> bgra;  // top-down, 4 bytes a pixel
+
+  std::uint32_t At(int x, int y) const {  // 0xAARRGGBB
+    const std::uint8_t* p = &bgra[(static_cast<std::size_t>(y) * width + x) * 4];
+    return static_cast<std::uint32_t>(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0];
+  }
+};
+
+// Reads the bitmap's own bytes (a 32-bit DIB section) without converting them.
+Pixels Read(HBITMAP bitmap) {
+  Pixels pixels;
+  DIBSECTION section{};
+  if (GetObjectA(bitmap, sizeof section, &section) != sizeof section) return pixels;
+  pixels.width = section.dsBm.bmWidth;
+  pixels.height = section.dsBm.bmHeight;
+  pixels.depth = section.dsBm.bmBitsPixel;
+  if (pixels.depth != 32) return pixels;
+  GdiFlush();
+  const auto* bits = static_cast<const std::uint8_t*>(section.dsBm.bmBits);
+  pixels.bgra.assign(bits, bits + static_cast<std::size_t>(pixels.width) * pixels.height * 4);
+  return pixels;
+}
+
+bool IsReleased(HBITMAP bitmap) {
+  BITMAP info;
+  return GetObjectA(bitmap, sizeof info, &info) == 0;
+}
+
+TEST(PreviewImageWin, GradientRowsAreOpaqueAndExact) {
+  HBITMAP image = MakeGradientImage(135, 100, 32, RGB(0, 0, 255), RGB(255, 0, 0));
+  ASSERT_TRUE(image);
+  const Pixels pixels = Read(image);
+  ASSERT_EQ(pixels.width, 135);
+  ASSERT_EQ(pixels.height, 100);
+  ASSERT_EQ(pixels.depth, 32);
+  const std::pair<int, std::uint32_t> rows[] = {
+      {0, 0xFF0000FF}, {1, 0xFF0300FC}, {30, 0xFF4C00B2}, {50, 0xFF80007F}, {99, 0xFFFC0003}};
+  for (const auto& [y, colour] : rows) {
+    EXPECT_EQ(pixels.At(0, y), colour) << "row " << y;
+    EXPECT_EQ(pixels.At(134, y), colour) << "row " << y;
+  }
+  DeleteObject(image);
+
+  HBITMAP deep24 = MakeGradientImage(3, 2, 24, RGB(10, 20, 30), RGB(10, 20, 30));
+  ASSERT_TRUE(deep24);
+  BITMAP info{};
+  GetObjectA(deep24, sizeof info, &info);
+  EXPECT_EQ(info.bmBitsPixel, 24);
+  EXPECT_EQ(static_cast<const std::uint8_t*>(info.bmBits)[0], 30);  // blue first
+  DeleteObject(deep24);
+  EXPECT_FALSE(MakeGradientImage(135, 100, 7, 0, 0));
+  EXPECT_FALSE(MakeGradientImage(0, 100, 32, 0, 0));
+}
+
+// The white pixels of a fallback picture, and whether everything else is the plain gradient.
+struct Caption {
+  int left = 1000, top = 1000, right = -1, bottom = -1;
+  int white = 0;
+  bool restIsGradient = true;
+  bool opaque = true;
+};
+
+Caption FindCaption(HBITMAP image) {
+  HBITMAP plain = MakeGradientImage(135, 100, 32, RGB(0, 0, 255), RGB(255, 0, 0));
+  const Pixels pixels = Read(image), gradient = Read(plain);
+  DeleteObject(plain);
+  Caption caption;
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 135; ++x) {
+      const std::uint32_t p = pixels.At(x, y);
+      if ((p >> 24) != 0xFF) caption.opaque = false;
+      if ((p & 0xFFFFFF) == 0xFFFFFF) {
+        ++caption.white;
+        caption.left = std::min(caption.left, x);
+        caption.top = std::min(caption.top, y);
+        caption.right = std::max(caption.right, x);
+        caption.bottom = std::max(caption.bottom, y);
+      } else if (p != gradient.At(x, y)) {
+        caption.restIsGradient = false;
+      }
+    }
+  }
+  return caption;
+}
+
+TEST(PreviewImageWin, FallbackHasItsWhiteCaptionAtThirtyFortyFive) {
+  HBITMAP noPicture = MakeFallbackImage(false);
+  HBITMAP themePack = MakeFallbackImage(true);
+  ASSERT_TRUE(noPicture && themePack);
+  for (HBITMAP image : {noPicture, themePack}) {
+    const Pixels pixels = Read(image);
+    EXPECT_EQ(pixels.width, 135);
+    EXPECT_EQ(pixels.height, 100);
+    const Caption caption = FindCaption(image);
+    EXPECT_GT(caption.white, 20);
+    // Glyphs start at the text origin or a little to its right and below it.
+    EXPECT_GE(caption.left, 30);
+    EXPECT_LE(caption.left, 34);
+    EXPECT_GE(caption.top, 45);
+    EXPECT_LE(caption.top, 50);
+    EXPECT_LE(caption.bottom, 45 + 20);
+    // Transparent background: only glyph pixels differ from the gradient (edge pixels of
+    // smoothed glyphs may be blends, so the check is on everything outside the text box).
+    EXPECT_TRUE(caption.opaque);
+  }
+  // Different texts, different pixels; and nothing outside the caption's box changes.
+  EXPECT_NE(Read(noPicture).bgra, Read(themePack).bgra);
+  const Pixels a = Read(noPicture);
+  HBITMAP plain = MakeGradientImage(135, 100, 32, RGB(0, 0, 255), RGB(255, 0, 0));
+  const Pixels gradient = Read(plain);
+  DeleteObject(plain);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 135; ++x)
+      if (y < 44 || y > 70 || x < 29) {
+        EXPECT_EQ(a.At(x, y), gradient.At(x, y)) << x << "," << y;
+      }
+  DeleteObject(noPicture);
+  DeleteObject(themePack);
+}
+
+class PreviewFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    dir_ = std::string(temp) + "vistrel-preview-" + std::to_string(GetCurrentProcessId()) + "\\";
+    CreateDirectoryA(dir_.c_str(), nullptr);
+  }
+  void TearDown() override {
+    for (const std::string& path : written_) DeleteFileA(path.c_str());
+    RemoveDirectoryA(dir_.c_str());
+  }
+  std::string Put(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::string path = dir_ + name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    written_.push_back(path);
+    return path;
+  }
+
+  std::string dir_;
+  std::vector<std::string> written_;
+};
+
+// A JPEG of one colour, made with the same libjpeg the program uses.
+std::vector<std::uint8_t> OneColourJpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
+  for (int x = 0; x < width; ++x) row[x * 3] = r, row[x * 3 + 1] = g, row[x * 3 + 2] = b;
+  JSAMPROW pointer = row.data();
+  while (info.next_scanline < info.image_height) jpeg_write_scanlines(&info, &pointer, 1);
+  jpeg_finish_compress(&info);
+  std::vector<std::uint8_t> bytes(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return bytes;
+}
+
+// An icon file with one 32 x 32 image of 32 bits, all one opaque colour.
+std::vector<std::uint8_t> OneColourIcon(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  std::vector<std::uint8_t> file = {0, 0, 1, 0, 1, 0, 32, 32, 0, 0, 1, 0, 32, 0};
+  const std::uint32_t imageSize = 40 + 32 * 32 * 4 + 32 * 4;  // header, colour, AND mask
+  for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(imageSize >> (8 * i)));
+  file.insert(file.end(), {22, 0, 0, 0});
+  const std::uint8_t header[40] = {40, 0, 0, 0, 32, 0, 0, 0, 64, 0, 0, 0, 1, 0, 32, 0};
+  file.insert(file.end(), header, header + 40);
+  for (int i = 0; i < 32 * 32; ++i) file.insert(file.end(), {b, g, r, 255});
+  file.insert(file.end(), 32 * 4, 0);
+  return file;
+}
+
+TEST_F(PreviewFiles, WallpapersAreReadByContent) {
+  // A JPEG whose name ends in .bmp is still shown.
+  HBITMAP jpeg = LoadPreviewImage(Put("really-a-jpeg.bmp", OneColourJpeg(1920, 1080, 200, 100, 50)));
+  ASSERT_TRUE(jpeg);
+  const Pixels picture = Read(jpeg);
+  EXPECT_EQ(picture.width, 135);
+  EXPECT_EQ(picture.height, 100);
+  const std::uint32_t middle = picture.At(67, 50);
+  EXPECT_EQ(middle >> 24, 0xFFu);
+  EXPECT_NEAR(static_cast<int>(middle >> 16 & 0xFF), 200, 3);
+  EXPECT_NEAR(static_cast<int>(middle >> 8 & 0xFF), 100, 3);
+  EXPECT_NEAR(static_cast<int>(middle & 0xFF), 50, 3);
+  DeleteObject(jpeg);
+
+  // An icon stays at its own size.
+  HBITMAP icon = LoadPreviewImage(Put("icon.dat", OneColourIcon(10, 200, 30)));
+  ASSERT_TRUE(icon);
+  const Pixels iconPixels = Read(icon);
+  EXPECT_EQ(iconPixels.width, 32);
+  EXPECT_EQ(iconPixels.height, 32);
+  EXPECT_EQ(iconPixels.At(16, 16), 0xFF0AC81Eu);
+  DeleteObject(icon);
+
+  std::vector<std::uint8_t> cut = OneColourJpeg(640, 480, 1, 2, 3);
+  cut.resize(cut.size() / 2);
+  const std::pair<const char*, std::string> unusable[] = {
+      {"empty path", ""},
+      {"missing file", dir_ + "missing.jpg"},
+      {"PNG", Put("a.png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13})},
+      {"truncated JPEG", Put("cut.jpg", cut)},
+      {"empty file", Put("empty.jpg", {})},
+      {"a folder", dir_},
+  };
+  for (const auto& [name, path] : unusable) EXPECT_FALSE(LoadPreviewImage(path)) << name;
+}
+
+TEST_F(PreviewFiles, ButtonGetsTheSuccessorBeforeThePreviousIsReleased) {
+  std::vector<HBITMAP> handedOver;
+  std::vector<bool> previousAliveAtHandOver;
+  PreviewImage preview([&](HBITMAP image) {
+    previousAliveAtHandOver.push_back(handedOver.empty() || !handedOver.back() || !IsReleased(handedOver.back()));
+    handedOver.push_back(image);
+  });
+  const std::string wallpaper = Put("w.jpg", OneColourJpeg(320, 240, 9, 9, 9));
+  preview.Show(wallpaper, false);
+  preview.Show("", true);
+  preview.Show(dir_ + "missing.jpg", false);
+  ASSERT_EQ(handedOver.size(), 3u);
+  for (HBITMAP image : handedOver) EXPECT_TRUE(image);
+  EXPECT_EQ(preview.Current(), handedOver[2]);
+  EXPECT_TRUE(IsReleased(handedOver[0]));
+  EXPECT_TRUE(IsReleased(handedOver[1]));
+  EXPECT_FALSE(IsReleased(handedOver[2]));
+  EXPECT_EQ(Read(handedOver[2]).width, 135);
+  for (bool alive : previousAliveAtHandOver) EXPECT_TRUE(alive);
+
+  preview.Release();
+  ASSERT_EQ(handedOver.size(), 4u);
+  EXPECT_EQ(handedOver[3], nullptr);  // the button shows an empty face
+  EXPECT_TRUE(IsReleased(handedOver[2]));
+  EXPECT_EQ(preview.Current(), nullptr);
+}
+
+}  // namespace
+}  // namespace vistrel
