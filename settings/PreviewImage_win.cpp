@@ -180,6 +180,7 @@ void PreviewImage::Show(const std::string& wallpaperPath, bool themePack) {
 
 void PreviewImage::Replace(HBITMAP next) {
   HBITMAP previous = current_;
+  if (!previous && !next) return;  // the button has nothing already
   current_ = next;
   if (handOver_) handOver_(next);
   if (previous) DeleteObject(previous);

@@ -10,8 +10,12 @@
 #include "settings/OpenFileNames.h"
 #include "settings/SettingsFile.h"
 #include "settings/ShellLink_win.h"
+#include "settings/ThemeInspection.h"
 
 namespace vistrel {
+
+SettingsServicesWin::SettingsServicesWin(MainWindowWin& window)
+    : window_(window), preview_([this](HBITMAP image) { window_.SetPreviewImage(image); }) {}
 
 int SettingsServicesWin::OsVersionCode() { return CurrentOsVersionCode(); }
 
@@ -87,11 +91,17 @@ std::string SettingsServicesWin::ExpandEnvironmentText(const std::string& text) 
 
 void SettingsServicesWin::ApplyTheme(const std::string&) {}
 
-std::string SettingsServicesWin::ReadVisualStyleName(const std::string&) { return {}; }
+std::string SettingsServicesWin::ReadVisualStyleName(const std::string& themePath) {
+  return ::vistrel::ReadVisualStyleName(themeFiles_, themePath);
+}
 
-void SettingsServicesWin::ShowPreview(const std::string&, bool) {}
+void SettingsServicesWin::ShowPreview(const std::string& themePath, bool themePack) {
+  const std::string wallpaper = ReadThemeWallpaper(
+      themeFiles_, themePath, [this](const std::string& text) { return ExpandEnvironmentText(text); });
+  preview_.Show(wallpaper, themePack);
+}
 
-void SettingsServicesWin::ReleasePreview() { window_.SetPreviewImage(nullptr); }
+void SettingsServicesWin::ReleasePreview() { preview_.Release(); }
 
 bool SettingsServicesWin::EditWallpapers(const std::string&, int, SettingsProgramState&) { return false; }
 

@@ -3,6 +3,8 @@
 // file, preview, wallpaper dialog, shortcut) is reached from here.
 #include <windows.h>
 
+#include "common/IniFileStorage_win.h"
+#include "settings/PreviewImage_win.h"
 #include "settings/SettingsServices.h"
 
 namespace vistrel {
@@ -11,7 +13,7 @@ class MainWindowWin;
 
 class SettingsServicesWin final : public SettingsServices {
  public:
-  explicit SettingsServicesWin(MainWindowWin& window) : window_(window) {}
+  explicit SettingsServicesWin(MainWindowWin& window);
 
   int OsVersionCode() override;
   std::string ProgramFolder() override;
@@ -39,6 +41,8 @@ class SettingsServicesWin final : public SettingsServices {
   HWND Owner() const;
 
   MainWindowWin& window_;
+  WindowsIniFileStorage themeFiles_;
+  PreviewImage preview_;
 };
 
 }  // namespace vistrel

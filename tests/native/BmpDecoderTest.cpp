@@ -32,13 +32,17 @@ void Put(ByteVector& out, std::uint32_t value, int bytes) {
 }
 
 struct Variant {
+  Variant(std::string n, int header, int b, std::uint32_t c = 0, bool down = false,
+          std::vector<std::uint32_t> m = {}, int palette = -1)
+      : name(std::move(n)), headerSize(header), bits(b), compression(c), topDown(down), masks(std::move(m)),
+        paletteSize(palette) {}
   std::string name;
-  int headerSize = 40;  // 12 (core), 40, 108 or 124
-  int bits = 24;
-  std::uint32_t compression = 0;
-  bool topDown = false;
+  int headerSize;  // 12 (core), 40, 108 or 124
+  int bits;
+  std::uint32_t compression;
+  bool topDown;
   std::vector<std::uint32_t> masks;  // for bit fields
-  int paletteSize = -1;              // -1: 2^bits for indexed depths
+  int paletteSize;                   // -1: 2^bits for indexed depths
 };
 
 std::uint32_t Pack(Rgb c, const std::vector<std::uint32_t>& masks) {

@@ -1,0 +1,28 @@
+#pragma once
+// What the settings program reads out of a ".theme" file: the wallpaper it sets (for the
+// preview and the wallpaper dialog) and the name of its visual style (for the status bar).
+// Theme packs are never opened; both reads then give their empty results. Each read opens the
+// file, reads one key and closes it again.
+#include <functional>
+#include <string>
+
+#include "common/IniFileStorage.h"
+
+namespace vistrel {
+
+// Expands environment references ("%SystemRoot%") in a text.
+using ExpandText = std::function<std::string(const std::string&)>;
+
+// The theme's wallpaper path with its references expanded, or the empty text when the path
+// is not a ".theme" file (any case), cannot be opened, or names no wallpaper (group
+// "Control Panel\Desktop", key "Wallpaper"; only the first group of that name is read). The
+// theme path itself is opened as it is: callers expand it first where it may hold references.
+std::string ReadThemeWallpaper(IniFileStorage& storage, const std::string& themePath, const ExpandText& expand);
+
+// The base name of the file part of the theme's visual style (group "VisualStyles", key
+// "Path"), or "<Unbekannt>" when the path is not a ".theme" file, cannot be opened, or lacks
+// the group or key. An empty value gives the empty text; a style file without extension
+// loses its last character ("C:\Styles\Plain" gives "Plai").
+std::string ReadVisualStyleName(IniFileStorage& storage, const std::string& themePath);
+
+}  // namespace vistrel
