@@ -43,6 +43,36 @@ bool SaveWindowPicture(HWND window, const std::string& path) {
   return out.good();
 }
 
+// A small seascape as a 24-bit BMP: sky, sun and sea, so that the preview shows a picture.
+std::string Seascape(int width, int height) {
+  const int stride = (width * 3 + 3) & ~3;
+  BITMAPINFOHEADER header{sizeof header, width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof header;
+  file.bfSize = static_cast<DWORD>(file.bfOffBits + stride * height);
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+  bytes.append(reinterpret_cast<const char*>(&header), sizeof header);
+  for (int row = 0; row < height; ++row) {  // bottom-up
+    const int y = height - 1 - row;
+    std::string line(static_cast<std::size_t>(stride), '\0');
+    for (int x = 0; x < width; ++x) {
+      int r, g, b;
+      const int dx = x - width * 2 / 3, dy = y - height / 3;
+      if (dx * dx + dy * dy < height * height / 64) {
+        r = 255, g = 220, b = 120;
+      } else if (y < height * 11 / 20) {
+        r = 90 + y, g = 150 + y / 2, b = 235;
+      } else {
+        r = 20, g = 70 + (y * 40) / height, b = 140 + ((x + y) % 7) * 4;
+      }
+      line[x * 3] = static_cast<char>(b), line[x * 3 + 1] = static_cast<char>(g), line[x * 3 + 2] = static_cast<char>(r);
+    }
+    bytes += line;
+  }
+  return bytes;
+}
+
 TEST(Screenshot, MainWindowWithThemes) {
   const char* target = std::getenv("VISTREL_SCREENSHOT");
   if (!target) GTEST_SKIP() << "VISTREL_SCREENSHOT names no file";
@@ -54,8 +84,11 @@ TEST(Screenshot, MainWindowWithThemes) {
   CreateDirectoryA(themes.c_str(), nullptr);
   const char* const names[] = {"Berge.theme", "Meer.theme", "Wald im Herbst.theme", "St\xE4" "dte.themepack"};
   std::string chosen;
+  WriteFile(themes + "Meer.bmp", Seascape(160, 120));
   for (const char* name : names) {
-    WriteFile(themes + name, "[Theme]\r\n");
+    WriteFile(themes + name,
+              "[Control Panel\\Desktop]\r\nWallpaper=C:\\Themes\\Meer.bmp\r\n"
+              "[VisualStyles]\r\nPath=%SystemRoot%\\Resources\\Themes\\Aero\\Aero.msstyles\r\n");
     chosen += std::string("\"") + name + "\" ";
   }
 
@@ -78,6 +111,7 @@ TEST(Screenshot, MainWindowWithThemes) {
 
   program.Kill();
   for (const char* name : names) DeleteFileA((themes + name).c_str());
+  DeleteFileA((themes + "Meer.bmp").c_str());
   RemoveDirectoryA(themes.c_str());
 }
 
