@@ -55,9 +55,12 @@ test-sanitize:
 test-windows:
 	@cd $(WINDOWS) && ctest --output-on-failure
 
-# Figures only (Google Benchmark); nothing fails here.
+# Figures only; nothing fails here. The preview benchmark's wallpapers are made once, with
+# ImageMagick, into BENCH_IMAGES (never committed).
+BENCH_IMAGES ?= $(BUILD)/bench-images
 bench: build-native
-	@for b in $(NATIVE)/bench/vistrel_bench_*; do $$b; done
+	@scripts/bench-images.sh $(BENCH_IMAGES)
+	@for b in $(NATIVE)/bench/vistrel_bench_*; do VISTREL_BENCH_IMAGES=$(abspath $(BENCH_IMAGES)) $$b; done
 
 # libFuzzer targets for what parses user files, each run for FUZZ_SECONDS. To add one: its
 # name in FUZZ_TARGETS, its sources (and flags) in FUZZ_<name>, libFuzzer options in

@@ -192,6 +192,12 @@ std::string Ratio(const std::optional<Figures>& a, const std::optional<Figures>&
   return text;
 }
 
+std::string SignedMegabytes(long kb) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%+.1f", kb / 1024.0);
+  return text;
+}
+
 std::string Megabytes(long kb) {
   if (kb < 0) return "-";
   char text[16];
@@ -315,8 +321,9 @@ int main(int argc, char** argv) {
                 Ratio(r.tool.wall, r.vips.wall).c_str(), Ratio(r.tool.wall, r.djpeg.wall).c_str());
 
   std::printf("\nPeak memory in MB. Growth: how much the peak resident size grows while decoding, the file\n"
-              "already in memory. Processes: peak resident size; \"tool over file\" is the tool's peak less\n"
-              "the file and less its own footprint on a one-pixel picture (%.1f MB). djpeg streams the file.\n",
+              "already in memory. Processes: peak resident size; \"over file\" is the tool's peak less the\n"
+              "file and less its own footprint on a one-pixel picture (%.1f MB), to within the kernel's\n"
+              "accounting of the mapped file. djpeg streams the file.\n",
               baselineKb / 1024.0);
   std::printf("%-20s %6s | %7s %7s %7s | %7s %10s %7s %7s %7s\n", "file", "file", "ours", "(a)", "(c)", "tool",
               "over file", "--full", "vips", "djpeg");
@@ -324,7 +331,7 @@ int main(int argc, char** argv) {
     std::printf("%-20s %6.1f | %7s %7s %7s | %7s %10s %7s %7s %7s\n", r.name.c_str(), r.fileMb,
                 Megabytes(r.oursExtraKb).c_str(), Megabytes(r.fullExtraKb).c_str(), Megabytes(r.floorExtraKb).c_str(),
                 Megabytes(r.tool.peakKb).c_str(),
-                Megabytes(r.tool.peakKb - baselineKb - static_cast<long>(r.fileMb * 1024)).c_str(),
+                SignedMegabytes(r.tool.peakKb - baselineKb - static_cast<long>(r.fileMb * 1024)).c_str(),
                 Megabytes(r.toolFull.peakKb).c_str(), Megabytes(r.vips.peakKb ? r.vips.peakKb : -1).c_str(),
                 Megabytes(r.djpeg.peakKb ? r.djpeg.peakKb : -1).c_str());
   return 0;
