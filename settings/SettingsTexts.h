@@ -41,6 +41,17 @@ inline constexpr char kAddDialogFilter[] =
     "All Supported Themes|*.theme;*.deskthemepack;*.themepack|Themes (*.theme)|*.theme|"
     "Win7-ThemePacks (*.themepack)|*.themepack|Win8-ThemePacks (*.deskthemepack)|*.deskthemepack";
 
+// The wallpaper dialog.
+inline constexpr char kWallpaperDialogTitle[] = "Wallpapers";
+inline constexpr char kChangeFolderEntry[] = "<Verzeichniss wechseln>";
+inline constexpr char kNameColumn[] = "Name";
+inline constexpr char kTypeColumn[] = "Typ";
+inline constexpr char kSelectAllCheckBox[] = "Alle Auswählen/Abwählen";
+inline constexpr char kOkButton[] = "OK";
+inline constexpr char kCancelButton[] = "Abbrechen";
+inline constexpr char kStandardRowSuffix[] = "  (Standard)";
+inline constexpr char kFolderChoiceTitle[] = "Verzeichniss wechseln";
+
 inline constexpr char kLauncherExe[] = "Vistrel_Launch.exe";
 inline constexpr char kAutostartLink[] = "Vistrel_Launch.lnk";
 inline constexpr char kShortcutDescription[] = "Vistrel-Launcher";

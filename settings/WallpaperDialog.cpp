@@ -1,0 +1,200 @@
+#include "settings/WallpaperDialog.h"
+
+#include <utility>
+
+#include "common/AnsiText.h"
+#include "settings/PathRules.h"
+#include "settings/SettingsTexts.h"
+
+namespace vistrel {
+namespace {
+
+constexpr int kStandardRow = 0;
+constexpr int kChangeFolderEntryIndex = 1;
+
+bool IsWallpaperType(const std::string& upperCaseExtension) {
+  return upperCaseExtension == "BMP" || upperCaseExtension == "JPG" || upperCaseExtension == "JPEG";
+}
+
+}  // namespace
+
+WallpaperRow StandardRow(const std::string& themeWallpaper) {
+  return {BaseName(PathFilePart(themeWallpaper)) + texts::kStandardRowSuffix,
+          UpperCaseAnsi(PathExtension(themeWallpaper))};
+}
+
+std::vector<WallpaperRow> FileRows(const std::string& folder, const std::vector<FolderEntry>& entries,
+                                   const std::string& themeWallpaper) {
+  const std::string themeWallpaperLower = LowerCaseAnsi(themeWallpaper);
+  std::vector<WallpaperRow> rows;
+  for (const FolderEntry& entry : entries) {
+    if (entry.isFolder) continue;
+    std::string type = UpperCaseAnsi(PathExtension(entry.name));
+    if (!IsWallpaperType(type)) continue;
+    // The theme wallpaper already heads the list as the standard row.
+    if (LowerCaseAnsi(folder + entry.name) == themeWallpaperLower) continue;
+    rows.push_back({BaseName(entry.name), std::move(type)});
+  }
+  return rows;
+}
+
+std::string RowPath(const std::string& folder, const WallpaperRow& row) {
+  return folder + row.name + "." + row.type;
+}
+
+std::string WallpaperListText(const std::string& folder, const std::vector<WallpaperRow>& rows,
+                              const std::vector<bool>& ticked) {
+  std::string text;
+  for (std::size_t r = 0; r < rows.size() && r < ticked.size(); ++r) {
+    if (ticked[r]) text += RowPath(folder, rows[r]) + "*";
+  }
+  // A freshly edited list starts with the theme's own wallpaper.
+  if (!text.empty()) text += "0";
+  return text;
+}
+
+std::string FolderChoiceStart(const std::string& folder) {
+  const bool root = folder == "\\" || (folder.size() == 3 && folder[1] == ':' && folder[2] == '\\');
+  if (root || folder.empty() || folder.back() != '\\') return folder;
+  return folder.substr(0, folder.size() - 1);
+}
+
+WallpaperDialog::WallpaperDialog(WallpaperDialogWindow& window, WallpaperDialogSystem& system,
+                                 WallpaperSlotTable& slots, std::string themePath, int themePosition)
+    : window_(window),
+      system_(system),
+      slots_(slots),
+      themePath_(std::move(themePath)),
+      themePosition_(themePosition) {}
+
+bool WallpaperDialog::Open() {
+  // A theme beyond the slot table has nowhere to keep extra wallpapers.
+  if (!HasWallpaperSlot(themePosition_)) return false;
+  themeWallpaper_ = system_.ReadThemeWallpaper(themePath_);
+  if (themeWallpaper_.empty()) themeWallpaper_ = kNoThemeWallpaper;
+  folder_ = StartFolder();
+
+  if (!window_.Create()) return false;
+  system_.EnableMainWindow(false);
+  open_ = true;
+  window_.ShowFolder(folder_);
+  standardRow_ = StandardRow(themeWallpaper_);
+  ListFolder();
+  PreTick();
+  window_.Show();
+  return true;
+}
+
+std::string WallpaperDialog::StartFolder() {
+  std::string folder = PathFolderPart(themeWallpaper_);
+  // The folder of the stored extra wallpapers wins over that of the theme wallpaper.
+  const std::string& stored = slots_.Slot(themePosition_);
+  if (!stored.empty()) folder = PathFolderPart(stored.substr(0, stored.find('*')));
+  if (folder.empty()) {
+    // Without "ProgramFiles" this is "\", the root of the current drive.
+    folder = system_.ProgramFilesFolder();
+    if (folder.empty() || folder.back() != '\\') folder += '\\';
+  }
+  return folder;
+}
+
+void WallpaperDialog::ListFolder() {
+  window_.ClearRows();
+  rows_.assign(1, standardRow_);
+  window_.AppendRow(standardRow_, true);
+  window_.SetRowTicked(kStandardRow, true);
+  for (WallpaperRow& row : FileRows(folder_, system_.ListFolder(folder_), themeWallpaper_)) {
+    window_.AppendRow(row, false);
+    rows_.push_back(std::move(row));
+  }
+}
+
+void WallpaperDialog::PreTick() {
+  // A plain substring test, so a stored path can tick more than its own file (a.jpg.JPG ticks
+  // a.jpg too); that is how lists have always been read back.
+  const std::string stored = LowerCaseAnsi(slots_.Slot(themePosition_));
+  if (stored.empty()) return;
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    if (stored.find(LowerCaseAnsi(RowPath(folder_, rows_[r]))) != std::string::npos) {
+      window_.SetRowTicked(static_cast<int>(r), true);
+    }
+  }
+}
+
+void WallpaperDialog::HandleEvent(WallpaperDialogEvent event) {
+  if (!open_ || ended_) return;
+  if (choosingFolder_ && event != WallpaperDialogEvent::ListView) return;
+  switch (event) {
+    case WallpaperDialogEvent::ListView:
+      KeepStandardRow();
+      break;
+    case WallpaperDialogEvent::SelectAll:
+      TickAllFiles();
+      break;
+    case WallpaperDialogEvent::FolderList:
+      if (window_.FolderListSelection() == kChangeFolderEntryIndex) ChangeFolder();
+      break;
+    case WallpaperDialogEvent::Ok:
+      Confirm();
+      break;
+    case WallpaperDialogEvent::Cancel:
+      result_ = 0;
+      ended_ = true;
+      break;
+  }
+}
+
+void WallpaperDialog::KeepStandardRow() {
+  if (window_.RowCount() == 0) return;
+  if (!window_.IsRowTicked(kStandardRow)) {
+    window_.SetRowTicked(kStandardRow, true);
+    window_.DeselectRow(kStandardRow);
+    system_.Beep();
+  }
+  if (window_.SelectedRow() == kStandardRow) {
+    window_.DeselectRow(kStandardRow);
+    system_.Beep();
+  }
+}
+
+void WallpaperDialog::TickAllFiles() {
+  const bool ticked = window_.IsSelectAllTicked();
+  for (int row = kStandardRow + 1; row < window_.RowCount(); ++row) {
+    window_.SetRowTicked(row, ticked);
+    window_.DeselectRow(row);
+  }
+}
+
+void WallpaperDialog::ChangeFolder() {
+  choosingFolder_ = true;
+  std::string chosen = system_.ChooseFolder(FolderChoiceStart(folder_));
+  choosingFolder_ = false;
+  if (!chosen.empty()) {
+    if (chosen.back() != '\\') chosen += '\\';
+    folder_ = std::move(chosen);
+    // Ticks of the old folder are gone, and nothing is pre-ticked in the new one.
+    ListFolder();
+  }
+  window_.ShowFolder(folder_);
+}
+
+void WallpaperDialog::Confirm() {
+  std::vector<WallpaperRow> files(rows_.begin() + 1, rows_.end());
+  std::vector<bool> ticked;
+  for (int row = kStandardRow + 1; row < static_cast<int>(rows_.size()); ++row) {
+    ticked.push_back(window_.IsRowTicked(row));
+  }
+  slots_.SetSlot(themePosition_, WallpaperListText(folder_, files, ticked));
+  result_ = 1;
+  ended_ = true;
+}
+
+void WallpaperDialog::Close() {
+  if (!open_) return;
+  open_ = false;
+  system_.EnableMainWindow(true);
+  window_.Destroy();
+  system_.FocusThemeList();
+}
+
+}  // namespace vistrel

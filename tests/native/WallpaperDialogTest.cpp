@@ -1,0 +1,422 @@
+// The wallpaper dialog's logic against a fake window and a fake system: start folder, scan,
+// pre-ticking, the text built on "OK", and what each control does.
+#include "settings/WallpaperDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace vistrel {
+namespace {
+
+class FakeDialogWindow : public WallpaperDialogWindow {
+ public:
+  explicit FakeDialogWindow(std::vector<std::string>& log) : log_(log) {}
+
+  struct Row {
+    WallpaperRow text;
+    bool standard = false;
+    bool ticked = false;
+  };
+  bool createFails = false;
+  std::vector<Row> rows;
+  int selected = -1;
+  std::string folder;
+  int folderSelection = -1;
+  bool selectAll = false;
+
+  bool Create() override {
+    log_.push_back(createFails ? "Create failed" : "Create");
+    return !createFails;
+  }
+  void Show() override { log_.push_back("Show"); }
+  void Destroy() override { log_.push_back("Destroy"); }
+  void ShowFolder(const std::string& text) override {
+    folder = text;
+    folderSelection = 0;
+  }
+  int FolderListSelection() const override { return folderSelection; }
+  void ClearRows() override {
+    rows.clear();
+    selected = -1;
+  }
+  void AppendRow(const WallpaperRow& row, bool standard) override { rows.push_back({row, standard, false}); }
+  int RowCount() const override { return static_cast<int>(rows.size()); }
+  bool IsRowTicked(int row) const override { return rows.at(static_cast<std::size_t>(row)).ticked; }
+  void SetRowTicked(int row, bool ticked) override { rows.at(static_cast<std::size_t>(row)).ticked = ticked; }
+  int SelectedRow() const override { return selected; }
+  void DeselectRow(int row) override {
+    if (selected == row) selected = -1;
+  }
+  bool IsSelectAllTicked() const override { return selectAll; }
+
+  std::vector<WallpaperRow> Texts() const {
+    std::vector<WallpaperRow> texts;
+    for (const Row& row : rows) texts.push_back(row.text);
+    return texts;
+  }
+  std::vector<bool> Ticks() const {
+    std::vector<bool> ticks;
+    for (const Row& row : rows) ticks.push_back(row.ticked);
+    return ticks;
+  }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+class FakeDialogSystem : public WallpaperDialogSystem {
+ public:
+  explicit FakeDialogSystem(std::vector<std::string>& log) : log_(log) {}
+
+  std::map<std::string, std::string> themeWallpapers;  // theme path -> wallpaper
+  std::string programFiles = "C:\\Program Files";
+  std::map<std::string, std::vector<FolderEntry>> folders;
+  // Answers of the folder-choice dialog in turn; an empty text is a cancel.
+  std::vector<std::string> choices;
+  std::vector<std::string> choiceStarts;
+  std::function<void()> whileChoosing;
+  int beeps = 0;
+
+  std::string ReadThemeWallpaper(const std::string& themePath) override {
+    log_.push_back("ReadThemeWallpaper");
+    const auto found = themeWallpapers.find(themePath);
+    return found == themeWallpapers.end() ? std::string() : found->second;
+  }
+  std::string ProgramFilesFolder() override { return programFiles; }
+  std::vector<FolderEntry> ListFolder(const std::string& folder) override {
+    const auto found = folders.find(folder);
+    return found == folders.end() ? std::vector<FolderEntry>() : found->second;
+  }
+  std::string ChooseFolder(const std::string& start) override {
+    choiceStarts.push_back(start);
+    if (whileChoosing) whileChoosing();
+    if (choices.empty()) return {};
+    std::string chosen = choices.front();
+    choices.erase(choices.begin());
+    return chosen;
+  }
+  void Beep() override { ++beeps; }
+  void EnableMainWindow(bool enabled) override { log_.push_back(enabled ? "EnableMain" : "DisableMain"); }
+  void FocusThemeList() override { log_.push_back("FocusThemeList"); }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+const char kTheme[] = "C:\\Themes\\Blue.theme";
+const char kBilder[] = "D:\\Bilder\\";
+
+std::vector<FolderEntry> Files(std::initializer_list<const char*> names) {
+  std::vector<FolderEntry> entries;
+  for (const char* name : names) entries.push_back({name, false});
+  return entries;
+}
+
+class WallpaperDialogTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> log;
+  FakeDialogWindow window{log};
+  FakeDialogSystem system{log};
+  WallpaperSlotTable slots;
+  std::optional<WallpaperDialog> dialog;
+
+  WallpaperDialogTest() {
+    system.themeWallpapers[kTheme] = "C:\\Windows\\Web\\img0.jpg";
+    system.folders["C:\\Windows\\Web\\"] = Files({"img0.jpg", "img1.jpg"});
+    system.folders[kBilder] = Files({"a.jpg", "b.jpg", "c.bmp"});
+  }
+
+  bool Open(int position = 3, const std::string& stored = "") {
+    slots.SetSlot(position, stored);
+    dialog.emplace(window, system, slots, kTheme, position);
+    return dialog->Open();
+  }
+  void Send(WallpaperDialogEvent event) { dialog->HandleEvent(event); }
+  void Tick(int row, bool ticked) {
+    window.SetRowTicked(row, ticked);
+    Send(WallpaperDialogEvent::ListView);
+  }
+  void ChooseFolderEntry() {
+    window.folderSelection = 1;
+    Send(WallpaperDialogEvent::FolderList);
+  }
+  // Ends with "OK" and returns what the slot holds then.
+  std::string Confirm(int position = 3) {
+    Send(WallpaperDialogEvent::Ok);
+    EXPECT_TRUE(dialog->Ended());
+    EXPECT_EQ(dialog->Result(), 1);
+    dialog->Close();
+    return slots.Slot(position);
+  }
+};
+
+TEST(WallpaperDialogRules, StandardRowShowsTheThemeWallpapersBaseNameAndType) {
+  struct Case {
+    const char* wallpaper;
+    WallpaperRow row;
+  };
+  const Case cases[] = {
+      {"C:\\Windows\\Web\\img0.jpg", {"img0  (Standard)", "JPG"}},
+      {"C:\\Web\\Blue.Bmp", {"Blue  (Standard)", "BMP"}},
+      {"D:\\Bilder\\\xE4rger.jpeg", {"\xE4rger  (Standard)", "JPEG"}},  // ärger -> JPEG, name unchanged
+      {kNoThemeWallpaper, {"<Kein Bild>  (Standard)", ""}},               // the "!" is what goes
+      {"C:\\Web\\Plain", {"Plai  (Standard)", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wallpaper);
+    EXPECT_EQ(StandardRow(c.wallpaper), c.row);
+  }
+}
+
+TEST(WallpaperDialogRules, ScanKeepsBmpAndJpegFilesInListingOrderWithoutTheThemeWallpaper) {
+  const std::vector<FolderEntry> entries = {
+      {"photo.Jpeg", false}, {"image.BMP", false},  {"notes.txt", false},     {"scan.png", false},
+      {"pics.jpg", true},    {".", true},           {"..", true},           {"IMG0.jpg", false},
+      {".jpg", false},       {"jpg", false},        {"a.b.jpg", false},      {"x.jpg.txt", false},
+      {"my photo.jpg", false}, {"\xDC" "BER.JPG", false}, {"ende.jpe", false}, {"z.bmp", false},
+  };
+  // The theme wallpaper is matched without regard to case, umlauts included.
+  const std::vector<WallpaperRow> rows = FileRows("D:\\Bilder\\", entries, "d:\\bilder\\img0.JPG");
+  EXPECT_EQ(rows, (std::vector<WallpaperRow>{{"photo", "JPEG"},
+                                             {"image", "BMP"},
+                                             {"a.b", "JPG"},
+                                             {"my photo", "JPG"},
+                                             {"\xDC" "BER", "JPG"},
+                                             {"z", "BMP"}}));
+  EXPECT_EQ(FileRows("D:\\Bilder\\", entries, "D:\\Bilder\\\xFC" "ber.jpg").size(), 6u)
+      << "\xFC" "ber.jpg is another file than img0.JPG";
+  EXPECT_EQ(FileRows("D:\\Bilder\\", {{"\xDC" "BER.JPG", false}}, "D:\\BILDER\\\xFC" "ber.jpg").size(), 0u);
+}
+
+TEST(WallpaperDialogRules, ListTextHoldsTheTickedPathsWithTypesInUpperCaseAndPositionZero) {
+  const std::vector<WallpaperRow> rows = {{"Berg", "JPG"}, {"Wald", "BMP"}, {"See", "JPEG"}};
+  EXPECT_EQ(WallpaperListText("D:\\Bilder\\", rows, {true, false, true}), "D:\\Bilder\\Berg.JPG*D:\\Bilder\\See.JPEG*0");
+  EXPECT_EQ(WallpaperListText("D:\\Bilder\\", rows, {false, false, false}), "");
+  EXPECT_EQ(WallpaperListText("D:\\Bilder\\", {}, {}), "");
+}
+
+TEST(WallpaperDialogRules, FolderChoiceStartsWithoutTheTrailingBackslashExceptAtARoot) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"D:\\Bilder\\", "D:\\Bilder"}, {"C:\\", "C:\\"}, {"\\", "\\"},
+      {"\\\\server\\share\\", "\\\\server\\share"}, {"D:/Bilder/", "D:/Bilder/"},
+  };
+  for (const auto& [folder, start] : cases) EXPECT_EQ(FolderChoiceStart(folder), start) << folder;
+}
+
+TEST_F(WallpaperDialogTest, StartFolderComesFromTheStoredListThenTheThemeWallpaperThenProgramFiles) {
+  struct Case {
+    const char* name;
+    const char* wallpaper;  // what the theme file names; nullptr: none
+    const char* stored;
+    const char* programFiles;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"theme wallpaper", "C:\\Windows\\Web\\img0.jpg", "", "C:\\Programme", "C:\\Windows\\Web\\"},
+      {"stored list wins", "C:\\Windows\\Web\\img0.jpg", "D:\\Bilder\\a.JPG*D:\\Bilder\\b.JPG*2", "", "D:\\Bilder\\"},
+      {"stored text without asterisk", nullptr, "E:\\Fotos\\x.JPG", "", "E:\\Fotos\\"},
+      {"stored path without folder", "C:\\Windows\\Web\\img0.jpg", "x.JPG*0", "C:\\Programme", "C:\\Programme\\"},
+      {"no wallpaper", nullptr, "", "C:\\Program Files", "C:\\Program Files\\"},
+      {"program files with backslash", nullptr, "", "C:\\Progs\\", "C:\\Progs\\"},
+      {"nothing at all", nullptr, "", "", "\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    if (c.wallpaper) {
+      system.themeWallpapers[kTheme] = c.wallpaper;
+    } else {
+      system.themeWallpapers.erase(kTheme);
+    }
+    system.programFiles = c.programFiles;
+    ASSERT_TRUE(Open(3, c.stored));
+    EXPECT_EQ(dialog->Folder(), c.folder);
+    EXPECT_EQ(window.folder, c.folder);
+    EXPECT_EQ(window.folderSelection, 0);
+    EXPECT_EQ(window.rows.at(0).text,
+              StandardRow(c.wallpaper ? c.wallpaper : kNoThemeWallpaper));
+    dialog->Close();
+  }
+}
+
+TEST_F(WallpaperDialogTest, OpensWithTheGreyStandardRowTickedAndTheFolderListed) {
+  ASSERT_TRUE(Open());
+  ASSERT_EQ(window.rows.size(), 2u) << "img0.jpg must not come twice";
+  EXPECT_EQ(window.Texts(), (std::vector<WallpaperRow>{{"img0  (Standard)", "JPG"}, {"img1", "JPG"}}));
+  EXPECT_TRUE(window.rows[0].standard);
+  EXPECT_FALSE(window.rows[1].standard);
+  EXPECT_EQ(window.Ticks(), (std::vector<bool>{true, false}));
+  EXPECT_EQ(log, (std::vector<std::string>{"ReadThemeWallpaper", "Create", "DisableMain", "Show"}));
+
+  log.clear();
+  Send(WallpaperDialogEvent::Cancel);
+  EXPECT_TRUE(dialog->Ended());
+  dialog->Close();
+  EXPECT_EQ(log, (std::vector<std::string>{"EnableMain", "Destroy", "FocusThemeList"}));
+}
+
+TEST_F(WallpaperDialogTest, MissingFolderListsTheStandardRowAloneAndOkStoresNothing) {
+  system.folders.clear();
+  ASSERT_TRUE(Open(3, "D:\\Bilder\\a.JPG*1"));
+  EXPECT_EQ(window.rows.size(), 1u);
+  EXPECT_EQ(Confirm(), "");
+}
+
+TEST_F(WallpaperDialogTest, StoredListPreTicksItsFilesAndOkStartsItAgainAtPositionZero) {
+  ASSERT_TRUE(Open(3, "D:\\Bilder\\a.JPG*D:\\Bilder\\b.JPG*2"));
+  EXPECT_EQ(window.Ticks(), (std::vector<bool>{true, true, true, false}));
+  EXPECT_EQ(Confirm(), "D:\\Bilder\\a.JPG*D:\\Bilder\\b.JPG*0");
+}
+
+TEST_F(WallpaperDialogTest, PreTickingIsACaseBlindSubstringTest) {
+  system.folders[kBilder] = Files({"a.jpg", "a.jpg.jpg", "b.JPG", "c.bmp", "\xE4.jpg"});
+  ASSERT_TRUE(Open(3, "D:\\Bilder\\a.jpg.JPG*d:\\BILDER\\b.jpg*D:\\Bilder\\\xC4.JPG*0"));
+  // a.jpg is ticked because its path is part of a.jpg.JPG's.
+  EXPECT_EQ(window.Ticks(), (std::vector<bool>{true, true, true, true, false, true}));
+}
+
+TEST_F(WallpaperDialogTest, OkStoresTheTickedFilesInRowOrderAndNothingTickedStoresTheEmptyText) {
+  ASSERT_TRUE(Open(3, "D:\\Bilder\\old.JPG*1"));
+  Tick(3, true);
+  Tick(1, true);
+  EXPECT_EQ(Confirm(), "D:\\Bilder\\a.JPG*D:\\Bilder\\c.BMP*0");
+
+  // The empty text still counts as confirmed.
+  ASSERT_TRUE(Open(5, "D:\\Bilder\\a.JPG*D:\\Bilder\\b.JPG*0"));
+  Tick(1, false);
+  Tick(2, false);
+  EXPECT_EQ(Confirm(5), "");
+}
+
+TEST_F(WallpaperDialogTest, CancelLeavesTheStoredListAsItWas) {
+  ASSERT_TRUE(Open(3, "D:\\Bilder\\a.JPG*1"));
+  Tick(2, true);
+  Send(WallpaperDialogEvent::Cancel);
+  EXPECT_TRUE(dialog->Ended());
+  EXPECT_EQ(dialog->Result(), 0);
+  dialog->Close();
+  EXPECT_EQ(slots.Slot(3), "D:\\Bilder\\a.JPG*1");
+}
+
+TEST_F(WallpaperDialogTest, SelectAllTicksAndUnticksEveryFileButLeavesTheStandardRow) {
+  ASSERT_TRUE(Open(3, "D:\\Bilder\\a.JPG*0"));
+  window.selected = 2;
+  window.selectAll = true;
+  Send(WallpaperDialogEvent::SelectAll);
+  EXPECT_EQ(window.Ticks(), (std::vector<bool>{true, true, true, true}));
+  EXPECT_EQ(window.selected, -1);
+
+  window.selectAll = false;
+  Send(WallpaperDialogEvent::SelectAll);
+  EXPECT_EQ(window.Ticks(), (std::vector<bool>{true, false, false, false}));
+
+  window.selectAll = true;
+  Send(WallpaperDialogEvent::SelectAll);
+  Tick(2, false);
+  EXPECT_EQ(Confirm(), "D:\\Bilder\\a.JPG*D:\\Bilder\\c.BMP*0");
+  EXPECT_EQ(system.beeps, 0);
+}
+
+TEST_F(WallpaperDialogTest, StandardRowCannotBeUntickedNorStaySelected) {
+  ASSERT_TRUE(Open());
+  struct Case {
+    const char* name;
+    bool unticked;
+    int selected;
+    int beeps;
+  };
+  const Case cases[] = {
+      {"unticked", true, -1, 1},
+      {"selected", false, 0, 1},
+      {"unticked while selected: ticking it again deselects it", true, 0, 1},
+      {"another row selected", false, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    system.beeps = 0;
+    window.rows[0].ticked = !c.unticked;
+    window.selected = c.selected;
+    Send(WallpaperDialogEvent::ListView);
+    EXPECT_TRUE(window.rows[0].ticked);
+    EXPECT_EQ(window.selected, c.selected == 0 ? -1 : c.selected);
+    EXPECT_EQ(system.beeps, c.beeps);
+  }
+}
+
+TEST_F(WallpaperDialogTest, FolderChangeListsTheNewFolderWithoutTheOldTicks) {
+  system.folders["E:\\Fotos\\"] = Files({"x.jpg", "a.jpg"});
+  system.choices = {"E:\\Fotos", kBilder};  // a choice without trailing backslash gets one
+  ASSERT_TRUE(Open(3, "D:\\Bilder\\a.JPG*0"));
+  Tick(2, true);
+  ChooseFolderEntry();
+  EXPECT_EQ(system.choiceStarts, std::vector<std::string>{"D:\\Bilder"});
+  EXPECT_EQ(dialog->Folder(), "E:\\Fotos\\");
+  EXPECT_EQ(window.folder, "E:\\Fotos\\");
+  EXPECT_EQ(window.folderSelection, 0);
+  EXPECT_EQ(window.Texts(), (std::vector<WallpaperRow>{{"img0  (Standard)", "JPG"}, {"x", "JPG"}, {"a", "JPG"}}));
+  EXPECT_EQ(window.Ticks(), (std::vector<bool>{true, false, false}));
+  EXPECT_TRUE(window.rows[0].standard);
+
+  // Back in the first folder the stored a.JPG is not ticked again: only opening pre-ticks.
+  ChooseFolderEntry();
+  EXPECT_EQ(system.choiceStarts.back(), "E:\\Fotos");
+  EXPECT_EQ(window.Ticks(), (std::vector<bool>{true, false, false, false}));
+  Tick(3, true);
+  EXPECT_EQ(Confirm(), "D:\\Bilder\\c.BMP*0");
+}
+
+TEST_F(WallpaperDialogTest, CancelledOrVirtualFolderChoiceKeepsFolderAndRows) {
+  ASSERT_TRUE(Open(3, "D:\\Bilder\\a.JPG*0"));
+  Tick(3, true);
+  ChooseFolderEntry();  // no answer: cancelled, or a folder without a file-system path
+  EXPECT_EQ(dialog->Folder(), kBilder);
+  EXPECT_EQ(window.folder, kBilder);
+  EXPECT_EQ(window.folderSelection, 0);
+  EXPECT_EQ(window.Ticks(), (std::vector<bool>{true, true, false, true}));
+
+  // Choosing the first entry does nothing.
+  window.folderSelection = 0;
+  Send(WallpaperDialogEvent::FolderList);
+  EXPECT_EQ(system.choiceStarts.size(), 1u);
+  EXPECT_EQ(Confirm(), "D:\\Bilder\\a.JPG*D:\\Bilder\\c.BMP*0");
+}
+
+TEST_F(WallpaperDialogTest, CommandsArrivingWhileTheFolderIsChosenAreIgnored) {
+  ASSERT_TRUE(Open());
+  system.choices = {kBilder};
+  system.whileChoosing = [&] {
+    Send(WallpaperDialogEvent::Ok);
+    Send(WallpaperDialogEvent::Cancel);
+    Send(WallpaperDialogEvent::FolderList);
+  };
+  ChooseFolderEntry();
+  EXPECT_FALSE(dialog->Ended());
+  EXPECT_EQ(system.choiceStarts.size(), 1u);
+  EXPECT_EQ(dialog->Folder(), kBilder);
+}
+
+TEST_F(WallpaperDialogTest, NoDialogBeyondTheSlotTableOrWithoutAWindow) {
+  for (int position : {-1, kWallpaperSlotCount, kWallpaperSlotCount + 5}) {
+    SCOPED_TRACE(position);
+    log.clear();
+    dialog.emplace(window, system, slots, kTheme, position);
+    EXPECT_FALSE(dialog->Open());
+    EXPECT_TRUE(log.empty()) << "nothing may be asked for a theme without a slot";
+  }
+
+  window.createFails = true;
+  log.clear();
+  EXPECT_FALSE(Open(7, "D:\\Bilder\\a.JPG*1"));
+  EXPECT_EQ(log, (std::vector<std::string>{"ReadThemeWallpaper", "Create failed"}))
+      << "the main window must stay enabled";
+  Send(WallpaperDialogEvent::Ok);
+  EXPECT_FALSE(dialog->Ended());
+  dialog->Close();
+  EXPECT_EQ(slots.Slot(7), "D:\\Bilder\\a.JPG*1");
+  EXPECT_EQ(log.size(), 2u);
+}
+
+}  // namespace
+}  // namespace vistrel
