@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "settings/ComboBoxFit_win.h"
 #include "settings/PreviewButton_win.h"
 #include "settings/SettingsTexts.h"
 
@@ -199,31 +200,7 @@ void MainWindowWin::SetUpIntervalComboBox() {
     SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
   }
   SendMessageA(combo, CB_SETCURSEL, 0, 0);
-
-  // The closed box follows its font; give it the height of the layout, and the drop-down list
-  // room for every item. The box's borders depend on the system (and Wine reads back another
-  // selection height than it was given), so measure after each change and correct what was set.
-  RECT closed{};
-  LRESULT selectionHeight = SendMessageA(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-  for (int attempt = 0; attempt < 4 && selectionHeight != CB_ERR; ++attempt) {
-    GetWindowRect(combo, &closed);
-    const int excess = static_cast<int>(closed.bottom - closed.top) - kComboBoxClosedHeight;
-    if (excess == 0 || selectionHeight - excess < 1) break;
-    selectionHeight -= excess;
-    SendMessageA(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), selectionHeight);
-  }
-  const int itemCount = static_cast<int>(std::size(texts::kIntervalItems));
-  SendMessageA(combo, CB_SETMINVISIBLE, itemCount, 0);
-  const int listHeight = itemCount * static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
-  int windowHeight = kComboBoxClosedHeight + listHeight;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    SetWindowPos(combo, nullptr, 0, 0, closed.right - closed.left, windowHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    RECT dropped{};
-    SendMessageA(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
-    const int shortBy = kComboBoxClosedHeight + listHeight - static_cast<int>(dropped.bottom - dropped.top);
-    if (shortBy <= 0) break;
-    windowHeight += shortBy;
-  }
+  FitComboBox(combo, kComboBoxClosedHeight, static_cast<int>(std::size(texts::kIntervalItems)));
 }
 
 void MainWindowWin::Close() {

@@ -11,6 +11,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/ShellLink_win.h"
 #include "settings/ThemeInspection.h"
+#include "settings/WallpaperDialog_win.h"
 
 namespace vistrel {
 
@@ -103,7 +104,16 @@ void SettingsServicesWin::ShowPreview(const std::string& themePath, bool themePa
 
 void SettingsServicesWin::ReleasePreview() { preview_.Release(); }
 
-bool SettingsServicesWin::EditWallpapers(const std::string&, int, SettingsProgramState&) { return false; }
+bool SettingsServicesWin::EditWallpapers(const std::string& themePath, int row, SettingsProgramState& state) {
+  WallpaperDialogHost host;
+  host.mainWindow = window_.Handle();
+  host.themeList = window_.Control(kThemeList);
+  host.readThemeWallpaper = [this](const std::string& path) {
+    return ReadThemeWallpaper(themeFiles_, path, [this](const std::string& text) { return ExpandEnvironmentText(text); });
+  };
+  host.expandEnvironmentText = [this](const std::string& text) { return ExpandEnvironmentText(text); };
+  return ::vistrel::EditWallpapers(themePath, row, state.wallpaperSlots, host) == 1;
+}
 
 
 }  // namespace vistrel

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <dlgs.h>
+#include <shlobj.h>
 
 #include <algorithm>
 
@@ -227,6 +228,100 @@ std::string OpenFileDialogFolder(HWND dialog) {
 
 void OpenFileDialogCancel(HWND dialog) {
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+}
+
+std::vector<std::string> ListViewColumnTexts(HWND list, int column) {
+  const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  std::vector<std::string> texts;
+  RemoteMemory memory(list, sizeof(LVITEMA) + kTextRoom);
+  for (int row = 0; row < count; ++row) {
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = reinterpret_cast<char*>(memory.Address(sizeof item));
+    item.cchTextMax = static_cast<int>(kTextRoom);
+    memory.Write(&item, sizeof item);
+    SendMessageA(list, LVM_GETITEMTEXTA, row, memory.Address());
+    texts.push_back(memory.ReadText(sizeof item, kTextRoom));
+  }
+  return texts;
+}
+
+std::vector<bool> ListViewTicks(HWND list) {
+  const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  std::vector<bool> ticks;
+  for (int row = 0; row < count; ++row) {
+    const auto state = SendMessageA(list, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK);
+    ticks.push_back(((state & LVIS_STATEIMAGEMASK) >> 12) == 2);
+  }
+  return ticks;
+}
+
+namespace {
+
+void PostLeftClick(HWND window, POINT at) {
+  const LPARAM where = MAKELPARAM(at.x, at.y);
+  PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, where);
+  PostMessageA(window, WM_LBUTTONUP, 0, where);
+}
+
+}  // namespace
+
+void ListViewClickCheckBox(HWND list, int row) {
+  const RECT bounds = ListViewRowRect(list, row);
+  RemoteMemory memory(list, sizeof(LVHITTESTINFO));
+  // The check box sits at the left end of the row; find it the way the list itself will.
+  for (LONG x = bounds.left; x < bounds.left + 40; ++x) {
+    LVHITTESTINFO hit{};
+    hit.pt = {x, (bounds.top + bounds.bottom) / 2};
+    memory.Write(&hit, sizeof hit);
+    SendMessageA(list, LVM_HITTEST, 0, memory.Address());
+    memory.Read(&hit, sizeof hit);
+    if (hit.iItem == row && (hit.flags & LVHT_ONITEMSTATEICON)) {
+      PostLeftClick(list, hit.pt);
+      return;
+    }
+  }
+}
+
+void ListViewClickRow(HWND list, int row) {
+  RemoteMemory memory(list, sizeof(RECT));
+  RECT label{};
+  label.left = LVIR_LABEL;
+  memory.Write(&label, sizeof label);
+  SendMessageA(list, LVM_GETITEMRECT, row, memory.Address());
+  memory.Read(&label, sizeof label);
+  PostLeftClick(list, {(label.left + label.right) / 2, (label.top + label.bottom) / 2});
+}
+
+std::vector<std::string> FolderDialogTexts(HWND dialog) {
+  std::vector<std::string> texts;
+  for (HWND child : ChildWindows(dialog)) {
+    if (ClassName(child) == "Static") texts.push_back(WindowText(child));
+  }
+  return texts;
+}
+
+std::string FolderDialogSelection(HWND dialog) {
+  HWND tree = FindWindowExA(dialog, nullptr, WC_TREEVIEWA, nullptr);
+  if (!tree) return {};
+  const auto selected = static_cast<LPARAM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  if (!selected) return {};
+  RemoteMemory memory(tree, sizeof(TVITEMA) + kTextRoom);
+  TVITEMA item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = reinterpret_cast<HTREEITEM>(selected);
+  item.pszText = reinterpret_cast<char*>(memory.Address(sizeof item));
+  item.cchTextMax = static_cast<int>(kTextRoom);
+  memory.Write(&item, sizeof item);
+  SendMessageA(tree, TVM_GETITEMA, 0, memory.Address());
+  return memory.ReadText(sizeof item, kTextRoom);
+}
+
+void FolderDialogChoose(HWND dialog, const std::string& path) {
+  RemoteMemory memory(dialog, path.size() + 1);
+  memory.Write(path.c_str(), path.size() + 1);
+  SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, memory.Address());
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
 }
 
 }  // namespace vistrel::e2e

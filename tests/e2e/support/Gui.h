@@ -86,4 +86,17 @@ void OpenFileDialogChoose(HWND dialog, const std::string& names);
 std::string OpenFileDialogFolder(HWND dialog);
 void OpenFileDialogCancel(HWND dialog);
 
+// List views with check boxes: the texts of one column (0: the rows themselves), the ticks,
+// and mouse clicks as the user makes them, on a row's check box or on its text.
+std::vector<std::string> ListViewColumnTexts(HWND list, int column);
+std::vector<bool> ListViewTicks(HWND list);
+void ListViewClickCheckBox(HWND list, int row);
+void ListViewClickRow(HWND list, int row);
+
+// The folder-choice dialog (SHBrowseForFolder): the texts of its static controls, the name of
+// the folder selected in its tree, and choosing a folder by its path (then "OK" is pressed).
+std::vector<std::string> FolderDialogTexts(HWND dialog);
+std::string FolderDialogSelection(HWND dialog);
+void FolderDialogChoose(HWND dialog, const std::string& path);
+
 }  // namespace vistrel::e2e

@@ -1,0 +1,324 @@
+#include "settings/WallpaperDialogWindow_win.h"
+
+#include <commctrl.h>
+
+#include "settings/ComboBoxFit_win.h"
+#include "settings/SettingsTexts.h"
+
+namespace vistrel {
+namespace {
+
+constexpr char kWindowClass[] = "VistrelWallpaperDialog";
+constexpr char kPanelClass[] = "VistrelWallpaperPanel";
+// Title bar and close box only: no minimize or maximize box, no sizing frame.
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kWindowExtendedStyle = WS_EX_DLGMODALFRAME;
+constexpr int kClientWidth = 410;
+constexpr int kClientHeight = 392;
+constexpr UINT kListViewEvent = WM_APP + 1;
+
+constexpr int kFolderListClosedHeight = 20;
+constexpr int kFolderListEntries = 2;
+constexpr int kChangeFolderIndex = 1;
+constexpr int kNameColumnWidth = 300;
+constexpr int kTypeColumnWidth = 50;
+constexpr COLORREF kStandardRowColour = RGB(128, 128, 128);
+// The list keeps in each row's data whether it is the standard row.
+constexpr LPARAM kStandardRowTag = 1;
+
+constexpr DWORD kPushButton = WS_TABSTOP | BS_PUSHBUTTON;
+
+// The controls in the order in which they are made, which is also the Tab order. The panel's
+// position counts in the window, all others in the panel's inner area.
+struct ControlLayout {
+  int id;
+  const char* windowClass;
+  DWORD style;
+  DWORD extendedStyle;
+  int x, y, width, height;
+  const char* text;
+};
+
+const ControlLayout kPanel = {kWallpaperPanelId, kPanelClass, WS_DLGFRAME, WS_EX_CONTROLPARENT, 11, 12, 389, 370, ""};
+
+const ControlLayout kLayout[] = {
+    {kWallpaperFolderListId, WC_COMBOBOXA, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 12, 11, 359,
+     kFolderListClosedHeight, ""},
+    {kWallpaperFileListId, WC_LISTVIEWA,
+     WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER, WS_EX_CLIENTEDGE, 12, 40,
+     359, 282, ""},
+    {kWallpaperSelectAllId, WC_BUTTONA, WS_TABSTOP | BS_AUTOCHECKBOX, 0, 12, 328, 148, 22,
+     texts::kSelectAllCheckBox},
+    {kWallpaperOkId, WC_BUTTONA, kPushButton, 0, 167, 332, 100, 24, texts::kOkButton},
+    {kWallpaperCancelId, WC_BUTTONA, kPushButton, 0, 272, 332, 100, 24, texts::kCancelButton},
+};
+
+constexpr DWORD kFileListExtendedStyle =
+    LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER;
+
+HFONT GuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+// The panel only holds the controls; what they report belongs to the dialog.
+LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NOTIFY:
+    case WM_COMMAND:
+      return SendMessageA(GetParent(panel), message, wParam, lParam);
+    default:
+      return DefWindowProcA(panel, message, wParam, lParam);
+  }
+}
+
+void RegisterClasses(HINSTANCE instance, WNDPROC dialogProc) {
+  WNDCLASSA dialog{};
+  dialog.lpfnWndProc = dialogProc;
+  dialog.hInstance = instance;
+  dialog.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  dialog.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  dialog.lpszClassName = kWindowClass;
+  RegisterClassA(&dialog);
+
+  WNDCLASSA panel{};
+  panel.lpfnWndProc = PanelProc;
+  panel.hInstance = instance;
+  panel.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  panel.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  panel.lpszClassName = kPanelClass;
+  RegisterClassA(&panel);
+}
+
+HWND CreateChild(const ControlLayout& layout, HWND parent, HINSTANCE instance) {
+  HWND control = CreateWindowExA(layout.extendedStyle, layout.windowClass, layout.text,
+                                 WS_CHILD | WS_VISIBLE | layout.style, layout.x, layout.y, layout.width,
+                                 layout.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)),
+                                 instance, nullptr);
+  if (control) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
+  return control;
+}
+
+bool StateChanged(const NMLISTVIEW& change) {
+  return (change.uChanged & LVIF_STATE) && change.uOldState != change.uNewState;
+}
+
+}  // namespace
+
+WallpaperDialogWindowWin::WallpaperDialogWindowWin(HINSTANCE instance, HWND owner, EventSink sink)
+    : instance_(instance), owner_(owner), sink_(std::move(sink)) {}
+
+WallpaperDialogWindowWin::~WallpaperDialogWindowWin() { Destroy(); }
+
+bool WallpaperDialogWindowWin::Create() {
+  RegisterClasses(instance_, WindowProc);
+  RECT frame{0, 0, kClientWidth, kClientHeight};
+  AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExtendedStyle);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  CreateWindowExA(kWindowExtendedStyle, kWindowClass, texts::kWallpaperDialogTitle, kWindowStyle, x < 0 ? 0 : x,
+                  y < 0 ? 0 : y, width, height, owner_, nullptr, instance_, this);
+  if (!window_) return false;
+  CreateControls();
+  // A dialog without its list could show nothing and store nothing sensible.
+  if (!Control(kWallpaperFileListId)) {
+    Destroy();
+    return false;
+  }
+  return true;
+}
+
+void WallpaperDialogWindowWin::CreateControls() {
+  panel_ = CreateChild(kPanel, window_, instance_);
+  if (!panel_) return;
+  for (const ControlLayout& layout : kLayout) CreateChild(layout, panel_, instance_);
+  if (HWND folders = Control(kWallpaperFolderListId)) FitComboBox(folders, kFolderListClosedHeight, kFolderListEntries);
+  SetUpFileList();
+}
+
+void WallpaperDialogWindowWin::SetUpFileList() {
+  HWND list = Control(kWallpaperFileListId);
+  if (!list) return;
+  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, kFileListExtendedStyle, kFileListExtendedStyle);
+  const std::pair<const char*, int> columns[] = {{texts::kNameColumn, kNameColumnWidth},
+                                                 {texts::kTypeColumn, kTypeColumnWidth}};
+  int index = 0;
+  for (const auto& [title, width] : columns) {
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.cx = width;
+    column.pszText = const_cast<char*>(title);
+    SendMessageA(list, LVM_INSERTCOLUMNA, index++, reinterpret_cast<LPARAM>(&column));
+  }
+}
+
+void WallpaperDialogWindowWin::Show() {
+  ShowWindow(window_, SW_SHOWNORMAL);
+  UpdateWindow(window_);
+  if (HWND list = Control(kWallpaperFileListId)) SetFocus(list);
+}
+
+void WallpaperDialogWindowWin::Destroy() {
+  if (!window_) return;
+  HWND window = window_;
+  window_ = nullptr;
+  panel_ = nullptr;
+  DestroyWindow(window);
+}
+
+HWND WallpaperDialogWindowWin::Control(int id) const { return panel_ ? GetDlgItem(panel_, id) : nullptr; }
+
+void WallpaperDialogWindowWin::ShowFolder(const std::string& folder) {
+  HWND combo = Control(kWallpaperFolderListId);
+  if (!combo) return;
+  if (SendMessageA(combo, CB_GETCOUNT, 0, 0) == kFolderListEntries) SendMessageA(combo, CB_DELETESTRING, 0, 0);
+  SendMessageA(combo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+  if (SendMessageA(combo, CB_GETCOUNT, 0, 0) < kFolderListEntries) {
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts::kChangeFolderEntry));
+  }
+  SendMessageA(combo, CB_SETCURSEL, 0, 0);
+}
+
+int WallpaperDialogWindowWin::FolderListSelection() const {
+  return static_cast<int>(SendMessageA(Control(kWallpaperFolderListId), CB_GETCURSEL, 0, 0));
+}
+
+void WallpaperDialogWindowWin::ClearRows() { SendMessageA(Control(kWallpaperFileListId), LVM_DELETEALLITEMS, 0, 0); }
+
+void WallpaperDialogWindowWin::AppendRow(const WallpaperRow& row, bool standard) {
+  HWND list = Control(kWallpaperFileListId);
+  LVITEMA item{};
+  item.mask = LVIF_TEXT | LVIF_PARAM;
+  item.iItem = RowCount();
+  item.pszText = const_cast<char*>(row.name.c_str());
+  item.lParam = standard ? kStandardRowTag : 0;
+  const auto index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  if (index < 0) return;
+  LVITEMA type{};
+  type.iSubItem = 1;
+  type.pszText = const_cast<char*>(row.type.c_str());
+  SendMessageA(list, LVM_SETITEMTEXTA, index, reinterpret_cast<LPARAM>(&type));
+}
+
+int WallpaperDialogWindowWin::RowCount() const {
+  return static_cast<int>(SendMessageA(Control(kWallpaperFileListId), LVM_GETITEMCOUNT, 0, 0));
+}
+
+bool WallpaperDialogWindowWin::IsRowTicked(int row) const {
+  const auto state = SendMessageA(Control(kWallpaperFileListId), LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK);
+  return ((state & LVIS_STATEIMAGEMASK) >> 12) == 2;
+}
+
+void WallpaperDialogWindowWin::SetRowTicked(int row, bool ticked) {
+  LVITEMA item{};
+  item.stateMask = LVIS_STATEIMAGEMASK;
+  item.state = INDEXTOSTATEIMAGEMASK(ticked ? 2 : 1);
+  SendMessageA(Control(kWallpaperFileListId), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+}
+
+int WallpaperDialogWindowWin::SelectedRow() const {
+  return static_cast<int>(
+      SendMessageA(Control(kWallpaperFileListId), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+void WallpaperDialogWindowWin::DeselectRow(int row) {
+  LVITEMA item{};
+  item.stateMask = LVIS_SELECTED;
+  SendMessageA(Control(kWallpaperFileListId), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+}
+
+bool WallpaperDialogWindowWin::IsSelectAllTicked() const {
+  return SendMessageA(Control(kWallpaperSelectAllId), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+LRESULT CALLBACK WallpaperDialogWindowWin::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<WallpaperDialogWindowWin*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<WallpaperDialogWindowWin*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (!self || self->window_ != window) return DefWindowProcA(window, message, wParam, lParam);
+  return self->OnMessage(message, wParam, lParam);
+}
+
+LRESULT WallpaperDialogWindowWin::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_NOTIFY:
+      return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case kListViewEvent:
+      listEventPosted_ = false;
+      Emit(WallpaperDialogEvent::ListView);
+      return 0;
+    case WM_CLOSE:
+      // Ending is the logic's decision; it destroys the window afterwards.
+      Emit(WallpaperDialogEvent::Cancel);
+      return 0;
+    case WM_DESTROY: {
+      // Destroyed from elsewhere: the dialog cannot go on, which counts as cancelled.
+      HWND gone = window_;
+      window_ = nullptr;
+      panel_ = nullptr;
+      Emit(WallpaperDialogEvent::Cancel);
+      return DefWindowProcA(gone, message, wParam, lParam);
+    }
+    default:
+      break;
+  }
+  return DefWindowProcA(window_, message, wParam, lParam);
+}
+
+void WallpaperDialogWindowWin::OnCommand(int id, UINT code) {
+  switch (id) {
+    case kWallpaperFolderListId:
+      if (code == CBN_SELCHANGE) Emit(WallpaperDialogEvent::FolderList);
+      return;
+    case kWallpaperSelectAllId:
+      if (code == BN_CLICKED) Emit(WallpaperDialogEvent::SelectAll);
+      return;
+    case kWallpaperOkId:
+      if (code == BN_CLICKED) Emit(WallpaperDialogEvent::Ok);
+      return;
+    case kWallpaperCancelId:
+      if (code == BN_CLICKED) Emit(WallpaperDialogEvent::Cancel);
+      return;
+    default:
+      return;
+  }
+}
+
+LRESULT WallpaperDialogWindowWin::OnNotify(const NMHDR& header) {
+  if (header.idFrom != static_cast<UINT_PTR>(kWallpaperFileListId)) return 0;
+  switch (header.code) {
+    case NM_CUSTOMDRAW: {
+      auto& draw = const_cast<NMLVCUSTOMDRAW&>(reinterpret_cast<const NMLVCUSTOMDRAW&>(header));
+      if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+      if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT && draw.nmcd.lItemlParam == kStandardRowTag) {
+        draw.clrText = kStandardRowColour;
+        return CDRF_NEWFONT;
+      }
+      return CDRF_DODEFAULT;
+    }
+    case LVN_ITEMCHANGED:
+      if (!StateChanged(reinterpret_cast<const NMLISTVIEW&>(header))) return 0;
+      [[fallthrough]];
+    case NM_CLICK:
+    case NM_DBLCLK:
+    case NM_RCLICK:
+      // The list is still in the middle of its own change: look at it once it is done.
+      if (!listEventPosted_ && window_) {
+        listEventPosted_ = PostMessageA(window_, kListViewEvent, 0, 0) != FALSE;
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void WallpaperDialogWindowWin::Emit(WallpaperDialogEvent event) {
+  if (sink_) sink_(event);
+}
+
+}  // namespace vistrel

@@ -1,0 +1,67 @@
+#pragma once
+// The wallpaper dialog's window on Win32: the layout table, the rows of its list view, and the
+// translation of window messages into the dialog's events.
+#include <windows.h>
+
+#include <functional>
+
+#include "settings/WallpaperDialog.h"
+
+namespace vistrel {
+
+// Win32 control ids of the dialog. None is 1 or 2: IsDialogMessage sends those for Enter and
+// Escape, which must click nothing here.
+enum WallpaperDialogControlId : int {
+  kWallpaperPanelId = 201,
+  kWallpaperFolderListId = 202,
+  kWallpaperFileListId = 203,
+  kWallpaperSelectAllId = 204,
+  kWallpaperOkId = 205,
+  kWallpaperCancelId = 206,
+};
+
+class WallpaperDialogWindowWin final : public WallpaperDialogWindow {
+ public:
+  using EventSink = std::function<void(WallpaperDialogEvent)>;
+
+  WallpaperDialogWindowWin(HINSTANCE instance, HWND owner, EventSink sink);
+  ~WallpaperDialogWindowWin() override;
+  WallpaperDialogWindowWin(const WallpaperDialogWindowWin&) = delete;
+  WallpaperDialogWindowWin& operator=(const WallpaperDialogWindowWin&) = delete;
+
+  bool Create() override;
+  void Show() override;
+  void Destroy() override;
+  void ShowFolder(const std::string& folder) override;
+  int FolderListSelection() const override;
+  void ClearRows() override;
+  void AppendRow(const WallpaperRow& row, bool standard) override;
+  int RowCount() const override;
+  bool IsRowTicked(int row) const override;
+  void SetRowTicked(int row, bool ticked) override;
+  int SelectedRow() const override;
+  void DeselectRow(int row) override;
+  bool IsSelectAllTicked() const override;
+
+  HWND Handle() const { return window_; }
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnCommand(int id, UINT code);
+  LRESULT OnNotify(const NMHDR& header);
+  void CreateControls();
+  void SetUpFileList();
+  HWND Control(int id) const;
+  void Emit(WallpaperDialogEvent event);
+
+  HINSTANCE instance_;
+  HWND owner_;
+  EventSink sink_;
+  HWND window_ = nullptr;
+  HWND panel_ = nullptr;
+  // Many notifications of the list view reach the logic as one event, after the list is done.
+  bool listEventPosted_ = false;
+};
+
+}  // namespace vistrel

@@ -1,0 +1,130 @@
+#include "settings/WallpaperDialog_win.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <vector>
+
+#include "settings/SettingsTexts.h"
+#include "settings/WallpaperDialog.h"
+#include "settings/WallpaperDialogWindow_win.h"
+
+namespace vistrel {
+namespace {
+
+std::string EnvironmentVariable(const char* name) {
+  std::vector<char> value(MAX_PATH);
+  for (;;) {
+    const DWORD length = GetEnvironmentVariableA(name, value.data(), static_cast<DWORD>(value.size()));
+    if (length == 0) return {};
+    if (length < value.size()) return std::string(value.data(), length);
+    value.resize(length);
+  }
+}
+
+// Starts the folder-choice dialog on the dialog's current folder.
+int CALLBACK FolderChoiceCallback(HWND dialog, UINT message, LPARAM, LPARAM data) {
+  if (message == BFFM_INITIALIZED) {
+    SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, data);
+  }
+  return 0;
+}
+
+class WallpaperDialogSystemWin final : public WallpaperDialogSystem {
+ public:
+  WallpaperDialogSystemWin(const WallpaperDialogHost& host, const WallpaperDialogWindowWin& window)
+      : host_(host), window_(window) {}
+
+  std::string ReadThemeWallpaper(const std::string& themePath) override {
+    return host_.readThemeWallpaper ? host_.readThemeWallpaper(themePath) : std::string();
+  }
+
+  std::string ProgramFilesFolder() override {
+    const std::string value = EnvironmentVariable("ProgramFiles");
+    return host_.expandEnvironmentText ? host_.expandEnvironmentText(value) : value;
+  }
+
+  std::vector<FolderEntry> ListFolder(const std::string& folder) override {
+    std::vector<FolderEntry> entries;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*.*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return entries;
+    do {
+      entries.push_back({found.cFileName, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return entries;
+  }
+
+  std::string ChooseFolder(const std::string& start) override {
+    // The dialog's new style needs OLE, for the length of this one call.
+    const HRESULT ole = OleInitialize(nullptr);
+    char displayName[MAX_PATH] = "";
+    BROWSEINFOA info{};
+    info.hwndOwner = window_.Handle();
+    info.pidlRoot = nullptr;  // the desktop
+    info.pszDisplayName = displayName;
+    info.lpszTitle = texts::kFolderChoiceTitle;
+    info.ulFlags = BIF_USENEWUI;
+    info.lpfn = FolderChoiceCallback;
+    info.lParam = reinterpret_cast<LPARAM>(start.c_str());
+    std::string folder;
+    if (PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&info)) {
+      // A virtual folder (the computer, the network) has no path: that counts as cancelled.
+      char path[MAX_PATH] = "";
+      if (SHGetPathFromIDListA(chosen, path)) folder = path;
+      CoTaskMemFree(chosen);
+    }
+    if (SUCCEEDED(ole)) OleUninitialize();
+    if (!folder.empty() && folder.back() != '\\') folder += '\\';
+    return folder;
+  }
+
+  void Beep() override { MessageBeep(MB_OK); }
+
+  void EnableMainWindow(bool enabled) override {
+    if (host_.mainWindow) EnableWindow(host_.mainWindow, enabled ? TRUE : FALSE);
+  }
+
+  void FocusThemeList() override {
+    if (host_.themeList) SetFocus(host_.themeList);
+  }
+
+ private:
+  const WallpaperDialogHost& host_;
+  const WallpaperDialogWindowWin& window_;
+};
+
+}  // namespace
+
+int EditWallpapers(const std::string& themePath, int themePosition, WallpaperSlotTable& slots,
+                   const WallpaperDialogHost& host) {
+  WallpaperDialog* running = nullptr;
+  WallpaperDialogWindowWin window(GetModuleHandleA(nullptr), host.mainWindow, [&running](WallpaperDialogEvent event) {
+    if (running) running->HandleEvent(event);
+  });
+  WallpaperDialogSystemWin system(host, window);
+  WallpaperDialog dialog(window, system, slots, themePath, themePosition);
+  running = &dialog;
+  if (!dialog.Open()) return 0;
+
+  MSG message;
+  while (!dialog.Ended()) {
+    const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+    if (got <= 0) {
+      // The program is ending: leave the quit message for the main loop.
+      if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
+      dialog.HandleEvent(WallpaperDialogEvent::Cancel);
+      break;
+    }
+    if (!window.Handle() || !IsDialogMessageA(window.Handle(), &message)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+  dialog.Close();
+  running = nullptr;
+  return dialog.Result();
+}
+
+}  // namespace vistrel

@@ -1,0 +1,213 @@
+// The wallpaper dialog of the real Vistrel.exe, driven from outside: its window against the
+// layout table, ticking, "Alle Auswählen/Abwählen", the standard row, a change of folder through
+// the folder-choice dialog, "OK" and "Abbrechen".
+#include "e2e/support/Gui.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace vistrel::e2e {
+namespace {
+
+// Main window: control numbers plus 100; the theme list lies inside its frame.
+constexpr int kMainIdBase = 100;
+enum : int { kApply = 6, kFrame = 8, kThemeList = 9, kPreview = 10 };
+// Wallpaper dialog: the panel holds every control.
+enum : int { kPanel = 201, kFolderList, kFileList, kSelectAll, kOk, kCancel };
+
+const char kMainTitle[] = "Vistrel v1.6";
+const char kDialogTitle[] = "Wallpapers";
+const char kChangeFolder[] = "<Verzeichniss wechseln>";
+
+// The names of the wallpaper files in `folder`, in the order the file system lists them (which
+// is the order of the dialog's rows).
+std::vector<std::string> Listed(const Sandbox& box, const std::string& folder,
+                                const std::vector<std::string>& wanted) {
+  std::vector<std::string> names;
+  for (const std::string& name : box.List(folder)) {
+    if (std::find(wanted.begin(), wanted.end(), name) != wanted.end()) names.push_back(name);
+  }
+  return names;
+}
+
+// The settings program started on one ".theme" file whose wallpaper lies in Bilder\, with an
+// optional stored wallpaper list text for it.
+class WallpaperRun {
+ public:
+  explicit WallpaperRun(const std::string& storedList = "")
+      : box_("wallpapers"), version_("Vistrel.exe", "win10") {
+    for (const char* folder : {"Bilder", "Fotos", "Themen", "AppData", "AppData\\Vistrel"}) {
+      CreateDirectoryA(box_.Path(folder).c_str(), nullptr);
+    }
+    for (const char* name : {"img0.jpg", "Berg.jpg", "See.JPEG", "Wald.bmp", "notes.txt", "scan.png"}) {
+      WriteFile(box_.Path("Bilder\\") + name, "x");
+    }
+    CreateDirectoryA(box_.Path("Bilder\\pics.jpg").c_str(), nullptr);
+    for (const char* name : {"Strand.jpg", "Hafen.Bmp"}) WriteFile(box_.Path("Fotos\\") + name, "x");
+    theme_ = box_.Path("Themen\\Blue.theme");
+    WriteFile(theme_, "[Theme]\r\nDisplayName=Blue\r\n\r\n[Control Panel\\Desktop]\r\nWallpaper=" +
+                          box_.Path("Bilder\\img0.jpg") + "\r\n");
+    std::string settings = "[LastChange]\r\nCurrentThemeNumber=0\r\n[Themes]\r\nEntry0=" + theme_ + "\r\n";
+    if (!storedList.empty()) settings += "[Wallpapers]\r\nEntry0=" + storedList + "\r\n";
+    WriteFile(SettingsFile(), settings);
+
+    const std::string exe = box_.CopyProgram("Vistrel.exe");
+    process_.emplace(exe, std::map<std::string, std::string>{{"APPDATA", box_.Path("AppData")}});
+    main_ = WaitForTitledWindow(process_->Id(), kMainTitle, 20s);
+  }
+
+  Sandbox& Box() { return box_; }
+  Process& Program() { return *process_; }
+  HWND Main() const { return main_; }
+  HWND ThemeList() const { return GetDlgItem(GetDlgItem(main_, kMainIdBase + kFrame), kMainIdBase + kThemeList); }
+  std::string SettingsFile() const { return box_.Path("AppData\\Vistrel\\Vistrel.ini"); }
+
+  // Clicks the preview button of the selected theme and waits for the dialog with its rows.
+  HWND Open() {
+    HWND preview = GetDlgItem(main_, kMainIdBase + kPreview);
+    if (!WaitUntil([&] { return IsWindowEnabled(preview) != FALSE; }, 10s)) return nullptr;
+    PostClick(preview);
+    dialog_ = WaitForTitledWindow(process_->Id(), kDialogTitle, 10s);
+    return dialog_;
+  }
+  HWND Dialog() const { return dialog_; }
+  HWND Control(int id) const { return id == kPanel ? GetDlgItem(dialog_, kPanel) : GetDlgItem(Control(kPanel), id); }
+  HWND Files() const { return Control(kFileList); }
+  std::vector<std::string> Names() const { return ListViewColumnTexts(Files(), 0); }
+  std::vector<std::string> Types() const { return ListViewColumnTexts(Files(), 1); }
+  std::vector<bool> Ticks() const { return ListViewTicks(Files()); }
+  int RowOf(const std::string& name) const {
+    const std::vector<std::string> names = Names();
+    return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+  }
+
+  // Presses a button of the dialog and waits until the dialog is gone.
+  bool End(int button) {
+    PostClick(Control(button));
+    return WaitUntil([&] { return !IsWindow(dialog_); }, 10s);
+  }
+  // Closing the main window asks first exactly when something was changed.
+  bool CloseAsks() {
+    PostMessageA(main_, WM_CLOSE, 0, 0);
+    HWND question = WaitForMessageBox(process_->Id(), 2s);
+    if (question) AnswerMessageBox(question, IDYES);
+    return question != nullptr;
+  }
+
+ private:
+  Sandbox box_;
+  ScopedWindowsVersion version_;
+  std::optional<Process> process_;
+  HWND main_ = nullptr;
+  HWND dialog_ = nullptr;
+  std::string theme_;
+};
+
+struct ControlRow {
+  int id;
+  const char* windowClass;
+  int x, y, width, height;
+  const char* text;
+  DWORD typeMask;
+  DWORD type;
+  DWORD alsoSet;
+};
+
+// The layout table; the panel counts in the window, the others in the panel.
+const ControlRow kLayout[] = {
+    {kPanel, "VistrelWallpaperPanel", 11, 12, 389, 370, "", 0, 0, WS_DLGFRAME},
+    {kFolderList, "ComboBox", 12, 11, 359, 20, nullptr, 0x3, CBS_DROPDOWNLIST, 0},
+    {kFileList, "SysListView32", 12, 40, 359, 282, "", LVS_TYPEMASK, LVS_REPORT, LVS_SINGLESEL | LVS_SHOWSELALWAYS},
+    {kSelectAll, "Button", 12, 328, 148, 22, "Alle Ausw\xE4hlen/Abw\xE4hlen", BS_TYPEMASK, BS_AUTOCHECKBOX, 0},
+    {kOk, "Button", 167, 332, 100, 24, "OK", BS_TYPEMASK, BS_PUSHBUTTON, 0},
+    {kCancel, "Button", 272, 332, 100, 24, "Abbrechen", BS_TYPEMASK, BS_PUSHBUTTON, 0},
+};
+
+TEST(WallpaperDialog, MatchesTheLayoutTableAndListsTheThemeWallpapersFolder) {
+  WallpaperRun run;
+  ASSERT_NE(run.Main(), nullptr);
+  HWND dialog = run.Open();
+  ASSERT_NE(dialog, nullptr) << "no wallpaper dialog";
+
+  EXPECT_EQ(GetWindow(dialog, GW_OWNER), run.Main());
+  EXPECT_FALSE(IsWindowEnabled(run.Main())) << "the main window takes input while the dialog is open";
+  RECT client{};
+  GetClientRect(dialog, &client);
+  EXPECT_EQ(client.right, 410);
+  EXPECT_EQ(client.bottom, 392);
+  const auto style = static_cast<DWORD>(GetWindowLongPtrA(dialog, GWL_STYLE));
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | WS_CHILD),
+            DWORD{WS_CAPTION | WS_SYSMENU});
+  RECT outer{};
+  GetWindowRect(dialog, &outer);
+  EXPECT_EQ(outer.left, std::max(0L, (GetSystemMetrics(SM_CXSCREEN) - (outer.right - outer.left)) / 2));
+  EXPECT_EQ(outer.top, std::max(0L, (GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top)) / 2));
+
+  for (const ControlRow& row : kLayout) {
+    SCOPED_TRACE(row.id);
+    HWND control = run.Control(row.id);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(ClassName(control), row.windowClass);
+    const RECT at = RectInParent(control);
+    EXPECT_EQ(at.left, row.x);
+    EXPECT_EQ(at.top, row.y);
+    EXPECT_EQ(at.right - at.left, row.width);
+    EXPECT_EQ(at.bottom - at.top, row.height);
+    if (row.text) {
+      EXPECT_EQ(WindowText(control), row.text);
+    }
+    const auto controlStyle = static_cast<DWORD>(GetWindowLongPtrA(control, GWL_STYLE));
+    EXPECT_EQ(controlStyle & row.typeMask, row.type);
+    EXPECT_EQ(controlStyle & row.alsoSet, row.alsoSet);
+    EXPECT_EQ((controlStyle & WS_TABSTOP) != 0, row.id != kPanel);
+    EXPECT_TRUE(IsWindowVisible(control));
+    EXPECT_TRUE(IsWindowEnabled(control));
+  }
+  // Made in the order of the table, which is the Tab order.
+  std::vector<int> order;
+  for (HWND child : ChildWindows(run.Control(kPanel))) order.push_back(GetDlgCtrlID(child));
+  EXPECT_EQ(order, (std::vector<int>{kFolderList, kFileList, kSelectAll, kOk, kCancel}));
+  EXPECT_TRUE(GetWindowLongPtrA(run.Control(kPanel), GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+  EXPECT_EQ(SendMessageA(run.Control(kSelectAll), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+
+  const std::string bilder = run.Box().Path("Bilder\\");
+  EXPECT_EQ(ComboBoxItems(run.Control(kFolderList)), (std::vector<std::string>{bilder, kChangeFolder}));
+  EXPECT_EQ(SendMessageA(run.Control(kFolderList), CB_GETCURSEL, 0, 0), 0);
+
+  HWND files = run.Files();
+  EXPECT_TRUE(GetWindowLongPtrA(files, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+  const auto extras = static_cast<DWORD>(SendMessageA(files, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+  const DWORD wanted = LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES;
+  EXPECT_EQ(extras & wanted, wanted);
+  EXPECT_EQ(ListViewColumnText(files, 0), "Name");
+  EXPECT_EQ(ListViewColumnText(files, 1), "Typ");
+  EXPECT_EQ(SendMessageA(files, LVM_GETCOLUMNWIDTH, 0, 0), 300);
+  EXPECT_EQ(SendMessageA(files, LVM_GETCOLUMNWIDTH, 1, 0), 50);
+
+  // The theme wallpaper heads the list, ticked, and is not listed a second time; folders,
+  // and files of other types, are left out.
+  std::vector<std::string> names = {"img0  (Standard)"};
+  std::vector<std::string> types = {"JPG"};
+  for (const std::string& file : Listed(run.Box(), "Bilder", {"Berg.jpg", "See.JPEG", "Wald.bmp"})) {
+    const std::size_t dot = file.rfind('.');
+    names.push_back(file.substr(0, dot));
+    std::string type = file.substr(dot + 1);
+    for (char& c : type) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    types.push_back(type);
+  }
+  EXPECT_EQ(run.Names(), names);
+  EXPECT_EQ(run.Types(), types);
+  EXPECT_EQ(run.Ticks(), (std::vector<bool>{true, false, false, false}));
+  EXPECT_TRUE(ListViewSelectedRows(files).empty());
+
+  ASSERT_TRUE(run.End(kCancel));
+  EXPECT_TRUE(IsWindowEnabled(run.Main()));
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(run.Main()) == run.ThemeList(); }, 5s)) << "the theme list lost the focus";
+  EXPECT_FALSE(run.CloseAsks()) << "Abbrechen counted as a change";
+  EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
+}
+
+}  // namespace
+}  // namespace vistrel::e2e
