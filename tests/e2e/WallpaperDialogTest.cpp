@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <algorithm>
 
@@ -32,12 +33,14 @@ std::vector<std::string> Listed(const Sandbox& box, const std::string& folder,
   return names;
 }
 
-// The settings program started on one ".theme" file whose wallpaper lies in Bilder\, with an
-// optional stored wallpaper list text for it.
+// The settings program started on one ".theme" file whose wallpaper lies in Bilder\, with a
+// stored wallpaper list text for it when `storedFiles` (paths in the sandbox) are given.
 class WallpaperRun {
  public:
-  explicit WallpaperRun(const std::string& storedList = "")
-      : box_("wallpapers"), version_("Vistrel.exe", "win10") {
+  explicit WallpaperRun(const std::vector<std::string>& storedFiles = {}, int position = 0)
+      // Beside the drives rather than in the user's profile: Wine's folder-choice dialog finds
+      // its way there in its tree, while it stops at the profile on the way to its Temp folder.
+      : box_("wallpapers", "C:\\"), version_("Vistrel.exe", "win10") {
     for (const char* folder : {"Bilder", "Fotos", "Themen", "AppData", "AppData\\Vistrel"}) {
       CreateDirectoryA(box_.Path(folder).c_str(), nullptr);
     }
@@ -50,7 +53,11 @@ class WallpaperRun {
     WriteFile(theme_, "[Theme]\r\nDisplayName=Blue\r\n\r\n[Control Panel\\Desktop]\r\nWallpaper=" +
                           box_.Path("Bilder\\img0.jpg") + "\r\n");
     std::string settings = "[LastChange]\r\nCurrentThemeNumber=0\r\n[Themes]\r\nEntry0=" + theme_ + "\r\n";
-    if (!storedList.empty()) settings += "[Wallpapers]\r\nEntry0=" + storedList + "\r\n";
+    if (!storedFiles.empty()) {
+      settings += "[Wallpapers]\r\nEntry0=";
+      for (const std::string& file : storedFiles) settings += box_.Path(file) + "*";
+      settings += std::to_string(position) + "\r\n";
+    }
     WriteFile(SettingsFile(), settings);
 
     const std::string exe = box_.CopyProgram("Vistrel.exe");
@@ -78,6 +85,10 @@ class WallpaperRun {
   std::vector<std::string> Names() const { return ListViewColumnTexts(Files(), 0); }
   std::vector<std::string> Types() const { return ListViewColumnTexts(Files(), 1); }
   std::vector<bool> Ticks() const { return ListViewTicks(Files()); }
+  bool Ticked(int row) const {
+    const std::vector<bool> ticks = Ticks();
+    return row >= 0 && row < static_cast<int>(ticks.size()) && ticks[static_cast<std::size_t>(row)];
+  }
   int RowOf(const std::string& name) const {
     const std::vector<std::string> names = Names();
     return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
@@ -206,6 +217,186 @@ TEST(WallpaperDialog, MatchesTheLayoutTableAndListsTheThemeWallpapersFolder) {
   EXPECT_TRUE(IsWindowEnabled(run.Main()));
   EXPECT_TRUE(WaitUntil([&] { return FocusOf(run.Main()) == run.ThemeList(); }, 5s)) << "the theme list lost the focus";
   EXPECT_FALSE(run.CloseAsks()) << "Abbrechen counted as a change";
+  EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
+}
+
+TEST(WallpaperDialog, TicksSelectAllAndOkMakeTheThemesNewList) {
+  WallpaperRun run;
+  ASSERT_NE(run.Main(), nullptr);
+  ASSERT_NE(run.Open(), nullptr);
+  HWND files = run.Files();
+  const int berg = run.RowOf("Berg");
+  const int see = run.RowOf("See");
+  const int wald = run.RowOf("Wald");
+  ASSERT_EQ(run.Names().size(), 4u);
+
+  ListViewClickCheckBox(files, see);
+  EXPECT_TRUE(WaitUntil([&] { return run.Ticked(see); }, 5s)) << "a click on the check box did not tick";
+  // Everything, then all but Berg.
+  PostClick(run.Control(kSelectAll));
+  EXPECT_TRUE(WaitUntil([&] { return run.Ticks() == std::vector<bool>(4, true); }, 5s));
+  EXPECT_EQ(SendMessageA(run.Control(kSelectAll), BM_GETCHECK, 0, 0), BST_CHECKED);
+  ListViewClickCheckBox(files, berg);
+  EXPECT_TRUE(WaitUntil([&] { return !run.Ticked(berg); }, 5s));
+  ASSERT_TRUE(run.End(kOk));
+  EXPECT_TRUE(IsWindowEnabled(run.Main()));
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(run.Main()) == run.ThemeList(); }, 5s));
+
+  // The theme's list now holds See and Wald: the dialog opens with them ticked. Unticking
+  // everything and "OK" leave it empty, and that too counts as a change.
+  ASSERT_NE(run.Open(), nullptr);
+  std::vector<bool> expected(4, false);
+  expected[0] = expected[static_cast<std::size_t>(see)] = expected[static_cast<std::size_t>(wald)] = true;
+  EXPECT_EQ(run.Ticks(), expected);
+  EXPECT_EQ(SendMessageA(run.Control(kSelectAll), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  PostClick(run.Control(kSelectAll));
+  PostClick(run.Control(kSelectAll));
+  EXPECT_TRUE(WaitUntil([&] { return run.Ticks() == std::vector<bool>{true, false, false, false}; }, 5s));
+  ASSERT_TRUE(run.End(kOk));
+  ASSERT_NE(run.Open(), nullptr);
+  EXPECT_EQ(run.Ticks(), (std::vector<bool>{true, false, false, false}));
+  ASSERT_TRUE(run.End(kCancel));
+  EXPECT_TRUE(run.CloseAsks()) << "OK did not count as a change";
+  EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
+}
+
+TEST(WallpaperDialog, StandardRowCannotBeUntickedNorStaySelected) {
+  WallpaperRun run;
+  ASSERT_NE(run.Main(), nullptr);
+  ASSERT_NE(run.Open(), nullptr);
+  HWND files = run.Files();
+
+  // A file row takes both clicks as usual...
+  ListViewClickRow(files, 1);
+  EXPECT_TRUE(WaitUntil([&] { return ListViewSelectedRows(files) == std::vector<int>{1}; }, 5s));
+  ListViewClickCheckBox(files, 1);
+  EXPECT_TRUE(WaitUntil([&] { return run.Ticked(1); }, 5s));
+
+  // ... the standard row is ticked again at once and gives up the selection.
+  ListViewClickCheckBox(files, 0);
+  ListViewClickRow(files, 0);
+  EXPECT_TRUE(WaitUntil([&] { return ListViewSelectedRows(files).empty(); }, 5s)) << "the standard row stayed selected";
+  Sleep(200);
+  EXPECT_TRUE(run.Ticked(0)) << "the standard row was unticked";
+  EXPECT_TRUE(ListViewSelectedRows(files).empty());
+
+  // Unticking it through the list itself, as a keyboard would, is undone too.
+  RemoteMemory memory(files, sizeof(LVITEMA));
+  LVITEMA untick{};
+  untick.stateMask = LVIS_STATEIMAGEMASK;
+  untick.state = INDEXTOSTATEIMAGEMASK(1);
+  memory.Write(&untick, sizeof untick);
+  SendMessageA(files, LVM_SETITEMSTATE, 0, memory.Address());
+  EXPECT_TRUE(WaitUntil([&] { return run.Ticked(0); }, 5s));
+  ASSERT_TRUE(run.End(kCancel));
+  EXPECT_EQ(run.Program().Wait(0ms), std::nullopt);
+}
+
+TEST(WallpaperDialog, FolderChangeThroughTheFolderChoiceDialog) {
+  WallpaperRun run;
+  ASSERT_NE(run.Main(), nullptr);
+  const std::string bilder = run.Box().Path("Bilder\\");
+  const std::string fotos = run.Box().Path("Fotos\\");
+  ASSERT_NE(run.Open(), nullptr);
+  const int berg = run.RowOf("Berg");
+  ListViewClickCheckBox(run.Files(), berg);
+  ASSERT_TRUE(WaitUntil([&] { return run.Ticked(berg); }, 5s));
+
+  // "<Verzeichniss wechseln>" opens the folder choice on the current folder, modal to the dialog.
+  auto chooseFolderEntry = [&]() -> HWND {
+    HWND combo = run.Control(kFolderList);
+    SendMessageA(combo, CB_SETCURSEL, 1, 0);
+    PostMessageA(run.Control(kPanel), WM_COMMAND, MAKEWPARAM(kFolderList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    return WaitForWindow(
+        run.Program().Id(),
+        [&](HWND w) { return ClassName(w) == "#32770" && GetWindow(w, GW_OWNER) == run.Dialog(); }, 10s);
+  };
+  HWND choice = chooseFolderEntry();
+  ASSERT_NE(choice, nullptr) << "no folder-choice dialog";
+  const std::vector<std::string> texts = FolderDialogTexts(choice);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Verzeichniss wechseln"), texts.end());
+  EXPECT_FALSE(IsWindowEnabled(run.Dialog()));
+  // Wine fills the tree one level after the other on its way to the start folder.
+  EXPECT_TRUE(WaitUntil([&] { return FolderDialogSelection(choice) == "Bilder"; }, 30s))
+      << "starts at " << FolderDialogSelection(choice);
+
+  // Cancelled: folder, rows and ticks stay, and the first entry is selected again.
+  PostMessageA(choice, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(choice, IDCANCEL)));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(choice); }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return SendMessageA(run.Control(kFolderList), CB_GETCURSEL, 0, 0) == 0; }, 5s));
+  EXPECT_EQ(ComboBoxItems(run.Control(kFolderList)), (std::vector<std::string>{bilder, kChangeFolder}));
+  EXPECT_EQ(run.Names().size(), 4u);
+  EXPECT_TRUE(run.Ticked(berg));
+
+  // Chosen: the new folder's files, nothing ticked, the standard row as before.
+  choice = chooseFolderEntry();
+  ASSERT_NE(choice, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return FolderDialogSelection(choice) == "Bilder"; }, 30s));
+  ASSERT_TRUE(FolderDialogChooseBeside(choice, "Fotos"));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(choice); }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return ComboBoxItems(run.Control(kFolderList)).front() == fotos; }, 5s));
+  EXPECT_EQ(SendMessageA(run.Control(kFolderList), CB_GETCURSEL, 0, 0), 0);
+  std::vector<std::string> names = {"img0  (Standard)"};
+  for (const std::string& file : Listed(run.Box(), "Fotos", {"Strand.jpg", "Hafen.Bmp"})) {
+    names.push_back(file.substr(0, file.rfind('.')));
+  }
+  EXPECT_EQ(run.Names(), names);
+  EXPECT_EQ(run.Ticks(), (std::vector<bool>{true, false, false}));
+
+  // "OK" keeps only files of the new folder: the dialog then opens there with Hafen ticked.
+  const int hafen = run.RowOf("Hafen");
+  ListViewClickCheckBox(run.Files(), hafen);
+  ASSERT_TRUE(WaitUntil([&] { return run.Ticked(hafen); }, 5s));
+  ASSERT_TRUE(run.End(kOk));
+  ASSERT_NE(run.Open(), nullptr);
+  EXPECT_EQ(ComboBoxItems(run.Control(kFolderList)).front(), fotos);
+  EXPECT_EQ(run.Types()[static_cast<std::size_t>(hafen)], "BMP");
+  EXPECT_EQ(run.Ticks(), (std::vector<bool>{true, hafen == 1, hafen == 2}));
+  ASSERT_TRUE(run.End(kCancel));
+}
+
+TEST(WallpaperDialog, AbbrechenTheCloseBoxEnterAndEscapeChangeNothing) {
+  WallpaperRun run({"Bilder\\See.JPEG", "Bilder\\Wald.BMP"}, 2);
+  ASSERT_NE(run.Main(), nullptr);
+  ASSERT_NE(run.Open(), nullptr);
+  const int berg = run.RowOf("Berg");
+  // The stored files are ticked at the start.
+  std::vector<bool> stored(4, true);
+  stored[static_cast<std::size_t>(berg)] = false;
+  EXPECT_EQ(run.Ticks(), stored);
+
+  // No default button: Enter and Escape end nothing. Tab walks the controls in table order.
+  HWND files = run.Files();
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(run.Dialog()) == files; }, 5s));
+  for (const WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+    PostMessageA(files, WM_KEYDOWN, key, 0);
+    PostMessageA(files, WM_KEYUP, key, 0xC0000000);
+  }
+  Sleep(1000);
+  EXPECT_TRUE(IsWindowVisible(run.Dialog())) << "Enter or Escape ended the dialog";
+  for (const int next : {kSelectAll, kOk, kCancel, kFolderList, kFileList}) {
+    PostMessageA(FocusOf(run.Dialog()), WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_TRUE(WaitUntil([&] { return FocusOf(run.Dialog()) == run.Control(next); }, 5s)) << next;
+  }
+
+  // Ticks made and then abandoned with "Abbrechen" or the close box leave the list as stored.
+  for (const bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox ? "close box" : "Abbrechen");
+    ListViewClickCheckBox(run.Files(), berg);
+    ASSERT_TRUE(WaitUntil([&] { return run.Ticked(berg); }, 5s));
+    if (closeBox) {
+      PostMessageA(run.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+      ASSERT_TRUE(WaitUntil([&] { return !IsWindow(run.Dialog()); }, 10s));
+    } else {
+      ASSERT_TRUE(run.End(kCancel));
+    }
+    EXPECT_TRUE(IsWindowEnabled(run.Main()));
+    EXPECT_TRUE(WaitUntil([&] { return FocusOf(run.Main()) == run.ThemeList(); }, 5s));
+    ASSERT_NE(run.Open(), nullptr);
+    EXPECT_EQ(run.Ticks(), stored);
+  }
+  ASSERT_TRUE(run.End(kCancel));
+  EXPECT_FALSE(run.CloseAsks()) << "a cancelled dialog counted as a change";
   EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
 }
 

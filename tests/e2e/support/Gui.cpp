@@ -268,19 +268,24 @@ void PostLeftClick(HWND window, POINT at) {
 
 void ListViewClickCheckBox(HWND list, int row) {
   const RECT bounds = ListViewRowRect(list, row);
+  const LONG y = (bounds.top + bounds.bottom) / 2;
   RemoteMemory memory(list, sizeof(LVHITTESTINFO));
-  // The check box sits at the left end of the row; find it the way the list itself will.
-  for (LONG x = bounds.left; x < bounds.left + 40; ++x) {
+  auto onCheckBox = [&](LONG x) {
     LVHITTESTINFO hit{};
-    hit.pt = {x, (bounds.top + bounds.bottom) / 2};
+    hit.pt = {x, y};
     memory.Write(&hit, sizeof hit);
     SendMessageA(list, LVM_HITTEST, 0, memory.Address());
     memory.Read(&hit, sizeof hit);
-    if (hit.iItem == row && (hit.flags & LVHT_ONITEMSTATEICON)) {
-      PostLeftClick(list, hit.pt);
-      return;
-    }
-  }
+    // (LVHT_ONITEM, all three bits, only says "somewhere on the row".)
+    return hit.iItem == row && (hit.flags & LVHT_ONITEM) == LVHT_ONITEMSTATEICON;
+  };
+  // The check box sits at the left end of the row; click the middle of it, since the edges of
+  // the hit test and of the list's own click handling need not agree.
+  LONG first = bounds.left;
+  while (first < bounds.left + 40 && !onCheckBox(first)) ++first;
+  LONG last = first;
+  while (last < bounds.left + 40 && onCheckBox(last + 1)) ++last;
+  if (onCheckBox(first)) PostLeftClick(list, {(first + last) / 2, y});
 }
 
 void ListViewClickRow(HWND list, int row) {
@@ -301,27 +306,45 @@ std::vector<std::string> FolderDialogTexts(HWND dialog) {
   return texts;
 }
 
-std::string FolderDialogSelection(HWND dialog) {
-  HWND tree = FindWindowExA(dialog, nullptr, WC_TREEVIEWA, nullptr);
-  if (!tree) return {};
-  const auto selected = static_cast<LPARAM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
-  if (!selected) return {};
+namespace {
+
+std::string TreeItemText(HWND tree, HTREEITEM handle) {
   RemoteMemory memory(tree, sizeof(TVITEMA) + kTextRoom);
   TVITEMA item{};
   item.mask = TVIF_TEXT;
-  item.hItem = reinterpret_cast<HTREEITEM>(selected);
+  item.hItem = handle;
   item.pszText = reinterpret_cast<char*>(memory.Address(sizeof item));
   item.cchTextMax = static_cast<int>(kTextRoom);
   memory.Write(&item, sizeof item);
-  SendMessageA(tree, TVM_GETITEMA, 0, memory.Address());
+  if (!SendMessageA(tree, TVM_GETITEMA, 0, memory.Address())) return {};
   return memory.ReadText(sizeof item, kTextRoom);
 }
 
-void FolderDialogChoose(HWND dialog, const std::string& path) {
-  RemoteMemory memory(dialog, path.size() + 1);
-  memory.Write(path.c_str(), path.size() + 1);
-  SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, memory.Address());
-  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+HTREEITEM TreeNext(HWND tree, UINT relation, HTREEITEM from) {
+  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(from)));
+}
+
+}  // namespace
+
+std::string FolderDialogSelection(HWND dialog) {
+  HWND tree = FindWindowExA(dialog, nullptr, WC_TREEVIEWA, nullptr);
+  HTREEITEM selected = tree ? TreeNext(tree, TVGN_CARET, nullptr) : nullptr;
+  return selected ? TreeItemText(tree, selected) : std::string();
+}
+
+bool FolderDialogChooseBeside(HWND dialog, const std::string& name) {
+  HWND tree = FindWindowExA(dialog, nullptr, WC_TREEVIEWA, nullptr);
+  HTREEITEM selected = tree ? TreeNext(tree, TVGN_CARET, nullptr) : nullptr;
+  HTREEITEM parent = selected ? TreeNext(tree, TVGN_PARENT, selected) : nullptr;
+  if (!parent) return false;
+  for (HTREEITEM item = TreeNext(tree, TVGN_CHILD, parent); item; item = TreeNext(tree, TVGN_NEXT, item)) {
+    if (TreeItemText(tree, item) != name) continue;
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    if (TreeNext(tree, TVGN_CARET, nullptr) != item) return false;
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    return true;
+  }
+  return false;
 }
 
 }  // namespace vistrel::e2e

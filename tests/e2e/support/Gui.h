@@ -94,9 +94,12 @@ void ListViewClickCheckBox(HWND list, int row);
 void ListViewClickRow(HWND list, int row);
 
 // The folder-choice dialog (SHBrowseForFolder): the texts of its static controls, the name of
-// the folder selected in its tree, and choosing a folder by its path (then "OK" is pressed).
+// the folder selected in its tree, and choosing the folder `name` beside the selected one by a
+// click in the tree and "OK" (false when there is none of that name). Wine's dialog takes its
+// folder from the tree only: neither a path typed into its edit box nor BFFM_SETSELECTION sent
+// from another process moves it.
 std::vector<std::string> FolderDialogTexts(HWND dialog);
 std::string FolderDialogSelection(HWND dialog);
-void FolderDialogChoose(HWND dialog, const std::string& path);
+bool FolderDialogChooseBeside(HWND dialog, const std::string& name);
 
 }  // namespace vistrel::e2e

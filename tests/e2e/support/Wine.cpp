@@ -84,10 +84,10 @@ std::string ShellFolder(int csidl) {
   return WithBackslash(path);
 }
 
-Sandbox::Sandbox(const std::string& name) {
+Sandbox::Sandbox(const std::string& name, const std::string& parent) {
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
-  dir_ = WithBackslash(temp) + "vistrel-" + name + "-" + std::to_string(GetCurrentProcessId()) + "\\";
+  dir_ = WithBackslash(parent.empty() ? std::string(temp) : parent) + "vistrel-" + name + "-" + std::to_string(GetCurrentProcessId()) + "\\";
   RemoveTree(dir_);
   CreateDirectoryA(dir_.c_str(), nullptr);
 }

@@ -30,7 +30,8 @@ std::string ShellFolder(int csidl);
 // A fresh, empty folder for one test, removed with everything in it at the end.
 class Sandbox {
  public:
-  explicit Sandbox(const std::string& name);
+  // Inside `parent` (a folder with trailing backslash), or the temporary folder when empty.
+  explicit Sandbox(const std::string& name, const std::string& parent = "");
   ~Sandbox();
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
