@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# A picture of the settings program's main window with a few themes, taken on a virtual display.
-# Usage: screenshot.sh <windows-build-folder> <output.png>
+# Pictures of the settings program's main window with a few themes and, when a second file is
+# named, of its wallpaper dialog, taken on a virtual display.
+# Usage: screenshot.sh <windows-build-folder> <main-window.png> [<wallpaper-dialog.png>]
 set -euo pipefail
 build=$(realpath "$1")
 out=$(realpath -m "$2")
+dialog_out=${3:+$(realpath -m "$3")}
 here=$(cd "$(dirname "$0")" && pwd)
 run="$build/screenshot"
 prefix="$run/prefix"
@@ -14,6 +16,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 winpath() { echo "Z:${1//\//\\}"; }
 export VISTREL_BIN_DIR=$(winpath "$build/bin") VISTREL_TEST_BIN_DIR=$(winpath "$build/tests")
 export VISTREL_SOURCE_DIR=$(winpath "$(dirname "$here")") VISTREL_SCREENSHOT=$(winpath "$run/shot.bmp")
+[ -n "$dialog_out" ] && export VISTREL_SCREENSHOT_WALLPAPERS=$(winpath "$run/wallpapers.bmp")
 
 number=99
 while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
@@ -26,9 +29,15 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 # Without a window manager Wine draws the frames itself (and hides without waiting).
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
-rm -f "$run/shot.bmp"
+rm -f "$run/shot.bmp" "$run/wallpapers.bmp"
 (cd "$build/tests" && wine ./vistrel_e2e_tests.exe --gtest_filter=Screenshot.* </dev/null) >"$run/log.txt" 2>&1 || true
 [ -s "$run/shot.bmp" ] || { cat "$run/log.txt" >&2; echo "no picture was taken" >&2; exit 1; }
 mkdir -p "$(dirname "$out")"
 convert "$run/shot.bmp" -strip "$out"
 echo "$out"
+if [ -n "$dialog_out" ]; then
+  [ -s "$run/wallpapers.bmp" ] || { cat "$run/log.txt" >&2; echo "no picture of the wallpaper dialog" >&2; exit 1; }
+  mkdir -p "$(dirname "$dialog_out")"
+  convert "$run/wallpapers.bmp" -strip "$dialog_out"
+  echo "$dialog_out"
+fi

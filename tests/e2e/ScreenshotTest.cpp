@@ -1,5 +1,6 @@
 // Not a check: with VISTREL_SCREENSHOT set to a file path, puts a few themes into the settings
-// program, selects one and saves a picture of the window there (24-bit BMP). Needs a real
+// program, selects one and saves a picture of the window there (24-bit BMP); with
+// VISTREL_SCREENSHOT_WALLPAPERS, the same for the wallpaper dialog of a theme. Needs a real
 // display; scripts/screenshot.sh runs it on a virtual one.
 #include "e2e/support/Gui.h"
 
@@ -113,6 +114,41 @@ TEST(Screenshot, MainWindowWithThemes) {
   for (const char* name : names) DeleteFileA((themes + name).c_str());
   DeleteFileA((themes + "Meer.bmp").c_str());
   RemoveDirectoryA(themes.c_str());
+}
+
+TEST(Screenshot, WallpaperDialog) {
+  const char* target = std::getenv("VISTREL_SCREENSHOT_WALLPAPERS");
+  if (!target) GTEST_SKIP() << "VISTREL_SCREENSHOT_WALLPAPERS names no file";
+
+  Sandbox box("screenshot-wallpapers");
+  const std::string exe = box.CopyProgram("Vistrel.exe");
+  for (const char* folder : {"AppData", "AppData\\Vistrel"}) CreateDirectoryA(box.Path(folder).c_str(), nullptr);
+  const std::string pictures = "C:\\Bilder\\";
+  CreateDirectoryA(pictures.c_str(), nullptr);
+  const char* const files[] = {"Meer.bmp", "Berge.jpg", "Wald im Herbst.jpg", "Strand.bmp", "Hafen.jpeg",
+                               "Leuchtturm.JPG", "notizen.txt"};
+  for (const char* name : files) WriteFile(pictures + name, Seascape(160, 120));
+  const std::string theme = box.Path("Meer.theme");
+  WriteFile(theme, "[Control Panel\\Desktop]\r\nWallpaper=C:\\Bilder\\Meer.bmp\r\n");
+  WriteFile(box.Path("AppData\\Vistrel\\Vistrel.ini"),
+            "[LastChange]\r\nCurrentThemeNumber=0\r\n[Themes]\r\nEntry0=" + theme +
+                "\r\n[Wallpapers]\r\nEntry0=C:\\Bilder\\Berge.JPG*C:\\Bilder\\Strand.BMP*0\r\n");
+
+  ScopedWindowsVersion windows10("Vistrel.exe", "win10");
+  Process program(exe, {{"APPDATA", box.Path("AppData")}});
+  HWND main = WaitForTitledWindow(program.Id(), "Vistrel v1.6", 20s);
+  ASSERT_NE(main, nullptr);
+  HWND preview = GetDlgItem(main, 110);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(preview) != FALSE; }, 10s));
+  PostClick(preview);
+  HWND dialog = WaitForTitledWindow(program.Id(), "Wallpapers", 10s);
+  ASSERT_NE(dialog, nullptr);
+  Sleep(500);  // let the window finish painting
+  EXPECT_TRUE(SaveWindowPicture(dialog, target));
+
+  program.Kill();
+  for (const char* name : files) DeleteFileA((pictures + name).c_str());
+  RemoveDirectoryA(pictures.c_str());
 }
 
 }  // namespace

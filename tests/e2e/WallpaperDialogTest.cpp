@@ -33,11 +33,19 @@ std::vector<std::string> Listed(const Sandbox& box, const std::string& folder,
   return names;
 }
 
-// The settings program started on one ".theme" file whose wallpaper lies in Bilder\, with a
-// stored wallpaper list text for it when `storedFiles` (paths in the sandbox) are given.
+// What the settings program finds when it starts.
+struct Setup {
+  // A stored wallpaper list text for the theme: these paths in the sandbox, then the position.
+  std::vector<std::string> storedFiles;
+  int position = 0;
+  // The theme file names Bilder\img0.jpg as its wallpaper, or none.
+  bool themeWallpaper = true;
+};
+
+// The settings program started on one ".theme" file, selected.
 class WallpaperRun {
  public:
-  explicit WallpaperRun(const std::vector<std::string>& storedFiles = {}, int position = 0)
+  explicit WallpaperRun(const Setup& setup = {})
       // Beside the drives rather than in the user's profile: Wine's folder-choice dialog finds
       // its way there in its tree, while it stops at the profile on the way to its Temp folder.
       : box_("wallpapers", "C:\\"), version_("Vistrel.exe", "win10") {
@@ -50,13 +58,13 @@ class WallpaperRun {
     CreateDirectoryA(box_.Path("Bilder\\pics.jpg").c_str(), nullptr);
     for (const char* name : {"Strand.jpg", "Hafen.Bmp"}) WriteFile(box_.Path("Fotos\\") + name, "x");
     theme_ = box_.Path("Themen\\Blue.theme");
-    WriteFile(theme_, "[Theme]\r\nDisplayName=Blue\r\n\r\n[Control Panel\\Desktop]\r\nWallpaper=" +
-                          box_.Path("Bilder\\img0.jpg") + "\r\n");
+    WriteFile(theme_, "[Theme]\r\nDisplayName=Blue\r\n\r\n[Control Panel\\Desktop]\r\n" +
+                          (setup.themeWallpaper ? "Wallpaper=" + box_.Path("Bilder\\img0.jpg") + "\r\n" : ""));
     std::string settings = "[LastChange]\r\nCurrentThemeNumber=0\r\n[Themes]\r\nEntry0=" + theme_ + "\r\n";
-    if (!storedFiles.empty()) {
+    if (!setup.storedFiles.empty()) {
       settings += "[Wallpapers]\r\nEntry0=";
-      for (const std::string& file : storedFiles) settings += box_.Path(file) + "*";
-      settings += std::to_string(position) + "\r\n";
+      for (const std::string& file : setup.storedFiles) settings += box_.Path(file) + "*";
+      settings += std::to_string(setup.position) + "\r\n";
     }
     WriteFile(SettingsFile(), settings);
 
@@ -356,7 +364,7 @@ TEST(WallpaperDialog, FolderChangeThroughTheFolderChoiceDialog) {
 }
 
 TEST(WallpaperDialog, AbbrechenTheCloseBoxEnterAndEscapeChangeNothing) {
-  WallpaperRun run({"Bilder\\See.JPEG", "Bilder\\Wald.BMP"}, 2);
+  WallpaperRun run({.storedFiles = {"Bilder\\See.JPEG", "Bilder\\Wald.BMP"}, .position = 2});
   ASSERT_NE(run.Main(), nullptr);
   ASSERT_NE(run.Open(), nullptr);
   const int berg = run.RowOf("Berg");
@@ -398,6 +406,21 @@ TEST(WallpaperDialog, AbbrechenTheCloseBoxEnterAndEscapeChangeNothing) {
   ASSERT_TRUE(run.End(kCancel));
   EXPECT_FALSE(run.CloseAsks()) << "a cancelled dialog counted as a change";
   EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
+}
+
+TEST(WallpaperDialog, WithoutThemeWallpaperItStartsInProgramFiles) {
+  // Wine gives every process its own "ProgramFiles", the same for the program and this test.
+  char programFiles[MAX_PATH] = "";
+  ASSERT_NE(GetEnvironmentVariableA("ProgramFiles", programFiles, MAX_PATH), 0u);
+  WallpaperRun run({.themeWallpaper = false});
+  ASSERT_NE(run.Main(), nullptr);
+  ASSERT_NE(run.Open(), nullptr);
+  EXPECT_EQ(ComboBoxItems(run.Control(kFolderList)),
+            (std::vector<std::string>{std::string(programFiles) + "\\", kChangeFolder}));
+  EXPECT_EQ(run.Names().front(), "<Kein Bild>  (Standard)");
+  EXPECT_EQ(run.Types().front(), "");
+  EXPECT_EQ(run.Ticks().front(), true);
+  ASSERT_TRUE(run.End(kCancel));
 }
 
 }  // namespace
