@@ -29,6 +29,9 @@ std::vector<WallpaperRow> FileRows(const std::string& folder, const std::vector<
   std::vector<WallpaperRow> rows;
   for (const FolderEntry& entry : entries) {
     if (entry.isFolder) continue;
+    // Windows file names cannot hold "?": in a listing through the ANSI functions it stands for
+    // a character that the code page cannot express, and the path would name no file.
+    if (entry.name.find('?') != std::string::npos) continue;
     std::string type = UpperCaseAnsi(PathExtension(entry.name));
     if (!IsWallpaperType(type)) continue;
     // The theme wallpaper already heads the list as the standard row.

@@ -86,7 +86,8 @@ inline constexpr char kNoThemeWallpaper[] = "<Kein Bild>!";
 // Row 0: the theme wallpaper, which the theme sets itself and which is never stored.
 WallpaperRow StandardRow(const std::string& themeWallpaper);
 // The rows for a folder listing: files whose extension in upper case is BMP, JPG or JPEG, in
-// the listing's order, without folders and without the theme wallpaper itself.
+// the listing's order, without folders, without the theme wallpaper itself, and without names
+// that the ANSI code page cannot express (listed with "?" in them).
 std::vector<WallpaperRow> FileRows(const std::string& folder, const std::vector<FolderEntry>& entries,
                                    const std::string& themeWallpaper);
 // The full path of a row's file as the wallpaper list text holds it.

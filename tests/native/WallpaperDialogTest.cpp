@@ -176,6 +176,7 @@ TEST(WallpaperDialogRules, ScanKeepsBmpAndJpegFilesInListingOrderWithoutTheTheme
       {"pics.jpg", true},    {".", true},           {"..", true},           {"IMG0.jpg", false},
       {".jpg", false},       {"jpg", false},        {"a.b.jpg", false},      {"x.jpg.txt", false},
       {"my photo.jpg", false}, {"\xDC" "BER.JPG", false}, {"ende.jpe", false}, {"z.bmp", false},
+      {"Foto ??.jpg", false},  // a name outside the code page, as the ANSI listing gives it
   };
   // The theme wallpaper is matched without regard to case, umlauts included.
   const std::vector<WallpaperRow> rows = FileRows("D:\\Bilder\\", entries, "d:\\bilder\\img0.JPG");
