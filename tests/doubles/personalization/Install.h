@@ -1,0 +1,83 @@
+#pragma once
+// For tests: puts the personalization stand-ins into the test prefix and reads what they logged.
+// Header only, so that both the Wine unit tests and the end-to-end tests can use it.
+#include <windows.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vistrel::doubles {
+
+inline std::string StandInDir() {
+  const char* dir = std::getenv("VISTREL_TEST_BIN_DIR");
+  std::string path = dir ? dir : "";
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  return path;
+}
+
+// desk.cpl in the system folder, where rundll32 and Control_RunDLL find it.
+inline bool InstallControlPanelDouble() {
+  char system[MAX_PATH];
+  GetSystemDirectoryA(system, MAX_PATH);
+  return CopyFileA((StandInDir() + "desk.cpl").c_str(),
+                   (std::string(system) + "\\desk.cpl").c_str(), FALSE) != FALSE;
+}
+
+// The default action of ".theme" files. Wine reads file types from HKEY_CLASSES_ROOT (the
+// machine's classes) only.
+inline bool RegisterThemeOpenerDouble() {
+  const std::string type = "VistrelTest.ThemeFile";
+  std::string command = "\"";
+  command += StandInDir() + "ThemeOpenerDouble.exe\" \"%1\"";
+  const std::string commandKey = type + "\\shell\\open\\command";
+  return RegSetKeyValueA(HKEY_CLASSES_ROOT, ".theme", nullptr, REG_SZ, type.c_str(),
+                         static_cast<DWORD>(type.size() + 1)) == ERROR_SUCCESS &&
+         RegSetKeyValueA(HKEY_CLASSES_ROOT, commandKey.c_str(), nullptr, REG_SZ, command.c_str(),
+                         static_cast<DWORD>(command.size() + 1)) == ERROR_SUCCESS;
+}
+
+inline std::vector<std::string> ReadLog(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path, std::ios::binary);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Lines starting with `prefix`, without it.
+inline std::vector<std::string> LogValues(const std::vector<std::string>& log, const std::string& prefix) {
+  std::vector<std::string> values;
+  for (const std::string& line : log) {
+    if (line.rfind(prefix, 0) == 0) values.push_back(line.substr(prefix.size()));
+  }
+  return values;
+}
+
+// The events after the start lines (pid, command, file): window, hidden, WM_CLOSE, ...
+inline std::vector<std::string> LogEvents(const std::vector<std::string>& log) {
+  std::vector<std::string> events;
+  for (const std::string& line : log) {
+    if (line.rfind("pid ", 0) == 0 || line.rfind("command ", 0) == 0 || line.rfind("file ", 0) == 0) continue;
+    events.push_back(line);
+  }
+  return events;
+}
+
+// Ends every stand-in that logged into `path` and still runs, so that no window titled like the
+// personalization window is left for the next test.
+inline void EndStandIns(const std::string& path) {
+  for (const std::string& pid : LogValues(ReadLog(path), "pid ")) {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                                 static_cast<DWORD>(std::strtoul(pid.c_str(), nullptr, 10)));
+    if (!process) continue;
+    if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(process, 1);
+      WaitForSingleObject(process, 5000);
+    }
+    CloseHandle(process);
+  }
+}
+
+}  // namespace vistrel::doubles
