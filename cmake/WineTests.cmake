@@ -20,7 +20,9 @@ set(VISTREL_WINE_ENV
   VISTREL_BIN_DIR=${VISTREL_BIN_DIR_WIN}
   VISTREL_TEST_BIN_DIR=${VISTREL_TEST_BIN_DIR_WIN}
   VISTREL_SOURCE_DIR=${VISTREL_SOURCE_DIR_WIN}
-  VISTREL_DIST_DIR=${VISTREL_DIST_DIR_WIN})
+  VISTREL_DIST_DIR=${VISTREL_DIST_DIR_WIN}
+  # The multimedia commands need an audio device; this one plays into nothing.
+  ALSA_CONFIG_PATH=${CMAKE_SOURCE_DIR}/tests/data/alsa-null.conf)
 
 add_test(NAME wine.prefix COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh start ${VISTREL_WINE_PREFIX} ${VISTREL_WINE_HOME})
 add_test(NAME wine.stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh stop ${VISTREL_WINE_PREFIX} ${VISTREL_WINE_HOME})

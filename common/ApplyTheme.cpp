@@ -48,7 +48,7 @@ bool IsPersonalizationWindow(const WindowFacts& window, int osVersionCode,
                              std::int64_t programId) {
   if (window.title.empty()) return false;
   if (osVersionCode >= kWindows7) {
-    const std::string title = AnsiLower(TrimBlanks(window.title));
+    const std::string title = LowerCaseAnsi(TrimBlanks(window.title));
     return title == "anpassung" || title == "einstellungen";
   }
   return window.visible && static_cast<std::int64_t>(window.processId) == programId;

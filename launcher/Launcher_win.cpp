@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include "common/ApplyTheme_win.h"
 #include "common/IniFileStorage_win.h"
 #include "common/OsVersion_win.h"
 #include "common/SettingsDirectory_win.h"
 #include "launcher/LauncherRun.h"
+#include "launcher/LogonSound_win.h"
 
 namespace vistrel {
 namespace {
@@ -22,9 +24,13 @@ class WindowsLauncherSystem final : public LauncherSystem {
   }
   IniFileStorage& Files() override { return files_; }
 
-  // The logon sound and theme application plug in here.
-  void PlayLogonSound(const std::string&) override {}
-  void ApplyTheme(const std::string&, const std::string&) override {}
+  void PlayLogonSound(const std::string& themePath) override {
+    Win32SoundSystem sound;
+    PlaySoundFile(sound, ReadLogonSound(files_, themePath));
+  }
+  void ApplyTheme(const std::string& themePath, const std::string& chosenWallpaper) override {
+    vistrel::ApplyTheme(themePath, WallpaperTail{chosenWallpaper});
+  }
 
  private:
   WindowsIniFileStorage files_;

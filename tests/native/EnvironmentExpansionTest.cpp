@@ -13,7 +13,7 @@ namespace {
 EnvironmentLookup Environment(std::map<std::string, std::string> vars) {
   return [vars = std::move(vars)](const std::string& name) {
     for (const auto& [key, value] : vars) {
-      if (AnsiUpper(key) == AnsiUpper(name)) return value;
+      if (UpperCaseAnsi(key) == UpperCaseAnsi(name)) return value;
     }
     return std::string();
   };

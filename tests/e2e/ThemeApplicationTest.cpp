@@ -1,0 +1,228 @@
+// A due launcher run applies the next theme through the personalization stand-ins on each
+// Windows version, sets the chosen wallpaper after it, and plays the logon sound above
+// Windows 7. Each case prints the run's time beside the fixed pauses it contains.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "doubles/personalization/Install.h"
+#include "e2e/support/Wine.h"
+
+namespace vistrel::e2e {
+namespace {
+
+const std::string kLauncher = "Vistrel_Launch.exe";
+
+// Due at every run with `stepWide` 0; with 7 and today as the day of the last change, not due
+// (unless midnight passes during the run).
+std::string SettingsFile(int playStartSound, int stepWide, const std::string& themes,
+                         const std::string& wallpapers) {
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  return "[WindowsStartUp]\r\nPlayStartSound = " + std::to_string(playStartSound) +
+         "\r\n[Rotation]\r\nStepWide = " + std::to_string(stepWide) +
+         "\r\n[LastChange]\r\nDay = " + std::to_string(today.wDay) +
+         "\r\nCurrentThemeNumber = 0\r\n[Themes]\r\n" + themes + "[Wallpapers]\r\n" + wallpapers;
+}
+
+std::string Wallpaper() {
+  char value[1024] = {};
+  DWORD size = sizeof value;
+  RegGetValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", RRF_RT_REG_SZ, nullptr,
+               value, &size);
+  return value;
+}
+
+void ResetWallpaper() {
+  RegSetKeyValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", REG_SZ, "", 1);
+}
+
+std::string SystemRoot() {
+  char root[MAX_PATH];
+  GetEnvironmentVariableA("SystemRoot", root, MAX_PATH);
+  return root;
+}
+
+// A WAV file of silence, `milliseconds` long.
+std::string SilentWav(int milliseconds) {
+  const std::uint32_t rate = 8000;
+  const std::uint32_t data = rate * milliseconds / 1000;  // 8-bit mono
+  std::string wav = "RIFF";
+  auto u32 = [&wav](std::uint32_t v) { for (int i = 0; i < 4; ++i) wav += static_cast<char>(v >> (8 * i)); };
+  auto u16 = [&wav](std::uint16_t v) { wav += static_cast<char>(v); wav += static_cast<char>(v >> 8); };
+  u32(36 + data);
+  wav += "WAVEfmt ";
+  u32(16); u16(1); u16(1); u32(rate); u32(rate); u16(1); u16(8);
+  wav += "data";
+  u32(data);
+  wav += std::string(data, static_cast<char>(0x80));
+  return wav;
+}
+
+// One launcher run in its own sandbox, with the stand-ins logging into it.
+struct LauncherRun {
+  std::optional<DWORD> exitCode;
+  long long milliseconds = 0;
+  std::vector<std::string> log;
+};
+
+class ThemeApplication : public ::testing::Test {
+ protected:
+  ThemeApplication() : box_("apply") {
+    CreateDirectoryA(box_.Path("AppData").c_str(), nullptr);
+    CreateDirectoryA(box_.Path("AppData\\Vistrel").c_str(), nullptr);
+    CreateDirectoryA(box_.Path("Themen").c_str(), nullptr);
+    exe_ = box_.CopyProgram(kLauncher);
+    ResetWallpaper();
+  }
+  ~ThemeApplication() override { doubles::EndStandIns(Log()); }
+
+  std::string Log() const { return box_.Path("stand-in.log"); }
+
+  // A theme file in the sandbox; its path.
+  std::string Theme(const std::string& name, const std::string& content = "[Theme]\r\n") {
+    WriteFile(box_.Path("Themen\\" + name), content);
+    return box_.Path("Themen\\" + name);
+  }
+
+  LauncherRun RunLauncher(const std::string& version, const std::string& settings,
+                  std::map<std::string, std::string> environment = {}, Milliseconds timeout = 20s) {
+    // Beside the program before Vista, in APPDATA from Vista on.
+    WriteFile(box_.Path("Vistrel.ini"), settings);
+    WriteFile(box_.Path("AppData\\Vistrel\\Vistrel.ini"), settings);
+    ScopedWindowsVersion scoped(kLauncher, version);
+    environment["APPDATA"] = box_.Path("AppData");
+    environment["VISTREL_DOUBLE_LOG"] = Log();
+    environment["VISTREL_E2E_THEMES"] = box_.Path("Themen");
+    LauncherRun run;
+    const auto start = std::chrono::steady_clock::now();
+    Process process(exe_, environment);
+    run.exitCode = process.Wait(timeout);
+    run.milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start).count();
+    run.log = doubles::ReadLog(Log());
+    return run;
+  }
+
+  // The figures for the notes: the whole run, the fixed pauses in it, and the rest, which is
+  // the launcher's own work, Wine's process start and the stand-in's time to open its window.
+  static void Report(const char* what, const LauncherRun& run, long long fixedPauses) {
+    std::printf("[ timing   ] %s: %lld ms in all, %lld ms fixed pauses, %lld ms else\n", what,
+                run.milliseconds, fixedPauses, run.milliseconds - fixedPauses);
+    RecordProperty(std::string(what) + " ms", static_cast<int>(run.milliseconds));
+  }
+
+  Sandbox box_;
+  std::string exe_;
+};
+
+const std::string kWallpapers = "Entry1 = D:\\Bilder\\Berg.jpg*D:\\Bilder\\See.jpg*0\r\n";
+
+TEST_F(ThemeApplication, BeforeWindows7TheControlPanelsVisibleWindowIsClosedWithEnter) {
+  for (const char* version : {"winxp", "vista"}) {
+    SCOPED_TRACE(version);
+    DeleteFileA(Log().c_str());
+    ResetWallpaper();
+    Theme("Blau Hell.theme");
+    // The stand-in's title is none of the two words: before Windows 7 the window is taken
+    // for being the started program's visible window.
+    const LauncherRun run = RunLauncher(
+        version, SettingsFile(0, 0, "Entry0 = A.theme\r\nEntry1 = %VISTREL_E2E_THEMES%\\Blau Hell.theme\r\n", kWallpapers),
+        {{"VISTREL_DOUBLE_TITLE", "Eigenschaften von Anzeige"}});
+    ASSERT_EQ(run.exitCode, DWORD{0});
+    const std::string root = SystemRoot();
+    std::string command = "\"" + root;
+    command += "\\System32\\rundll32.exe\" " + root + "\\System32\\shell32.dll,Control_RunDLL ";
+    command += root + "\\System32\\desk.cpl desk,@Themes /Action:OpenTheme /file:\"";
+    command += box_.Path("Themen\\Blau Hell.theme") + "\"";
+    EXPECT_EQ(doubles::LogValues(run.log, "command "), std::vector<std::string>{command});
+    EXPECT_EQ(doubles::LogEvents(run.log), (std::vector<std::string>{
+                  "window Eigenschaften von Anzeige", "hidden", "0x0290 13", "end"}));
+    EXPECT_EQ(Wallpaper(), "D:\\Bilder\\Berg.jpg");
+    Report(version, run, 100 + 2000 + 1000 + 3000);
+  }
+}
+
+TEST_F(ThemeApplication, OnWindows7TheControlPanelsWindowIsFoundByTitleAndClosed) {
+  Theme("Gruen.theme");
+  // The prefix's own version is Windows 7 workstation.
+  const LauncherRun run = RunLauncher(
+      "", SettingsFile(0, 0, "Entry0 = A.theme\r\nEntry1 = %VISTREL_E2E_THEMES%\\Gruen.theme\r\n", ""),
+      {{"VISTREL_DOUBLE_TITLE", " einstellungen "}});
+  ASSERT_EQ(run.exitCode, DWORD{0});
+  const std::vector<std::string> command = doubles::LogValues(run.log, "command ");
+  ASSERT_EQ(command.size(), 1u);
+  EXPECT_TRUE(command[0].find("\\rundll32.exe\" ") != std::string::npos) << command[0];
+  EXPECT_TRUE(command[0].ends_with("/file:\"" + box_.Path("Themen\\Gruen.theme") + "\"")) << command[0];
+  EXPECT_EQ(doubles::LogEvents(run.log),
+            (std::vector<std::string>{"window  einstellungen ", "hidden", "WM_CLOSE", "end"}));
+  EXPECT_EQ(Wallpaper(), "") << "no wallpaper was chosen";
+  Report("win7", run, 100 + 2000 + 1000);
+}
+
+TEST_F(ThemeApplication, AboveWindows7TheThemeFileIsOpenedThroughItsType) {
+  for (const char* version : {"win81", "win10"}) {
+    SCOPED_TRACE(version);
+    DeleteFileA(Log().c_str());
+    ResetWallpaper();
+    const std::string theme = Theme("Rot.theme");
+    const LauncherRun run = RunLauncher(version, SettingsFile(0, 0, "Entry0 = A.theme\r\nEntry1 = " + theme + "\r\n", kWallpapers));
+    ASSERT_EQ(run.exitCode, DWORD{0});
+    EXPECT_EQ(doubles::LogValues(run.log, "file "), std::vector<std::string>{theme});
+    EXPECT_EQ(doubles::LogEvents(run.log),
+              (std::vector<std::string>{"window Anpassung", "hidden", "WM_CLOSE", "end"}));
+    EXPECT_EQ(Wallpaper(), "D:\\Bilder\\Berg.jpg");
+    Report(version, run, 100 + 2000 + 1000 + 3000);
+  }
+}
+
+TEST_F(ThemeApplication, AWindowThatNeverOpensEndsTheSearchAndTheWallpaperIsStillSet) {
+  const std::string theme = Theme("Lila.theme");
+  const LauncherRun run = RunLauncher("win10", SettingsFile(0, 0, "Entry0 = A.theme\r\nEntry1 = " + theme + "\r\n", kWallpapers),
+                              {{"VISTREL_DOUBLE_MODE", "nowindow"}}, 120s);
+  ASSERT_EQ(run.exitCode, DWORD{0}) << "the launcher did not end";
+  EXPECT_EQ(doubles::LogValues(run.log, "file "), std::vector<std::string>{theme});
+  EXPECT_EQ(Wallpaper(), "D:\\Bilder\\Berg.jpg");
+  Report("no window, win10", run, 300 * 100 + 1000 + 3000);
+}
+
+TEST_F(ThemeApplication, AThemeFileThatIsGoneCostsNoWait) {
+  const LauncherRun run = RunLauncher("win10", SettingsFile(0, 0, "Entry0 = A.theme\r\nEntry1 = " + box_.Path("Themen\\weg.theme") + "\r\n", kWallpapers));
+  ASSERT_EQ(run.exitCode, DWORD{0});
+  EXPECT_TRUE(run.log.empty());
+  EXPECT_EQ(Wallpaper(), "") << "a wallpaper was set on top of a theme that was not applied";
+  Report("theme file gone, win10", run, 0);
+}
+
+TEST_F(ThemeApplication, TheLogonSoundIsPlayedAboveWindows7) {
+  WriteFile(box_.Path("Themen\\Anmeldung.wav"), SilentWav(1500));
+  // As Windows writes theme files: the logon sound under "...\WindowsLogon\.Current".
+  const std::string theme = Theme("Klang.theme",
+      "[Theme]\r\nDisplayName=Klang\r\n\r\n[AppEvents\\Schemes\\Apps\\.Default\\WindowsLogon\\.Current]\r\n"
+      "DefaultValue=%VISTREL_E2E_THEMES%\\Anmeldung.wav\r\n");
+  const std::string notDue = SettingsFile(1, 7, "Entry0 = " + theme + "\r\nEntry1 = B.theme\r\n", "");
+  // Above Windows 7: 1500 ms of sound, a wait of (1500 + 1200) rounded down to 2000 ms.
+  const LauncherRun played = RunLauncher("win10", notDue);
+  ASSERT_EQ(played.exitCode, DWORD{0});
+  EXPECT_GE(played.milliseconds, 2000) << "the launcher did not wait for the sound";
+  Report("sound of 1.5 s, win10", played, 2000);
+
+  // At Windows 7 the sound is not even looked for: the run is over before a wait for this
+  // sound could be.
+  const LauncherRun windows7 = RunLauncher("", notDue);
+  ASSERT_EQ(windows7.exitCode, DWORD{0});
+  EXPECT_LT(windows7.milliseconds, 2000) << "the sound was played on Windows 7";
+  Report("sound asked for, win7", windows7, 0);
+
+  // A sound file that is missing: the open fails, nothing is waited for. Any wait would be
+  // 1000 ms at least; what the run takes beyond the Windows 7 run is the failed open.
+  DeleteFileA(box_.Path("Themen\\Anmeldung.wav").c_str());
+  const LauncherRun missing = RunLauncher("win10", notDue);
+  ASSERT_EQ(missing.exitCode, DWORD{0});
+  EXPECT_LT(missing.milliseconds - windows7.milliseconds, 1000) << "a missing sound was waited for";
+  Report("sound file missing, win10", missing, 0);
+}
+
+}  // namespace
+}  // namespace vistrel::e2e
