@@ -1,8 +1,10 @@
 #include "settings/SettingsServices_win.h"
 
 #include <commdlg.h>
-#include <mmsystem.h>
 
+#include "common/ApplyTheme_win.h"
+#include "common/Delay_win.h"
+#include "common/EnvironmentExpansion_win.h"
 #include "common/IniFileStorage_win.h"
 #include "common/OsVersion_win.h"
 #include "common/SettingsDirectory_win.h"
@@ -57,11 +59,7 @@ std::optional<std::uint64_t> SettingsServicesWin::FileSize(const std::string& pa
 
 void SettingsServicesWin::RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }
 
-void SettingsServicesWin::Sleep(int milliseconds) {
-  static const bool fineTimer = timeBeginPeriod(1) == TIMERR_NOERROR;
-  (void)fineTimer;
-  ::Sleep(static_cast<DWORD>(milliseconds));
-}
+void SettingsServicesWin::Sleep(int milliseconds) { Delay(milliseconds); }
 
 std::string SettingsServicesWin::PrepareSettingsDirectory() { return ::vistrel::PrepareSettingsDirectory(); }
 
@@ -86,11 +84,13 @@ void SettingsServicesWin::SaveSettings(const SettingsProgramState& state, MainWi
   ::vistrel::SaveSettings(files, state, window, today.wDay);
 }
 
-// --- Work of the other parts of the program. Until they exist, each step is left out.
+// --- Work of the other parts of the program.
 
-std::string SettingsServicesWin::ExpandEnvironmentText(const std::string& text) { return text; }
+std::string SettingsServicesWin::ExpandEnvironmentText(const std::string& text) {
+  return ::vistrel::ExpandEnvironmentText(text);
+}
 
-void SettingsServicesWin::ApplyTheme(const std::string&) {}
+void SettingsServicesWin::ApplyTheme(const std::string& themePath) { ::vistrel::ApplyTheme(themePath); }
 
 std::string SettingsServicesWin::ReadVisualStyleName(const std::string& themePath) {
   return ::vistrel::ReadVisualStyleName(themeFiles_, themePath);
@@ -114,6 +114,5 @@ bool SettingsServicesWin::EditWallpapers(const std::string& themePath, int row, 
   host.expandEnvironmentText = [this](const std::string& text) { return ExpandEnvironmentText(text); };
   return ::vistrel::EditWallpapers(themePath, row, state.wallpaperSlots, host) == 1;
 }
-
 
 }  // namespace vistrel
