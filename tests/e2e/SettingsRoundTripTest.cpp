@@ -8,6 +8,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include "doubles/personalization/Install.h"
 #include "tests/support/ShellLinkReader.h"
 
 namespace vistrel::e2e {
@@ -40,8 +41,8 @@ class CleanStartupFolder {
 // One run of the settings program from `exe` with its settings under `appData`.
 class SettingsWindow {
  public:
-  SettingsWindow(const std::string& exe, const std::string& appData)
-      : process_(exe, {{"APPDATA", appData}}), main_(WaitForTitledWindow(process_.Id(), kTitle, 20s)) {}
+  SettingsWindow(const std::string& exe, const std::string& appData, const std::string& standInLog = "")
+      : process_(exe, {{"APPDATA", appData}, {"VISTREL_DOUBLE_LOG", standInLog}}), main_(WaitForTitledWindow(process_.Id(), kTitle, 20s)) {}
 
   Process& Program() { return process_; }
   HWND Main() const { return main_; }
@@ -95,6 +96,7 @@ TEST(SettingsRoundTrip, ApplyStoresAppliesAndLinksTheLauncherWhichThenRotates) {
   CleanStartupFolder startup;
   Sandbox box("roundtrip");
   ScopedWindowsVersion windows10("Vistrel.exe", "win10");
+  ScopedWindowsVersion launcherOnWindows10("Vistrel_Launch.exe", "win10");
   const std::string settingsExe = box.CopyProgram("Vistrel.exe");
   const std::string launcherExe = box.CopyProgram("Vistrel_Launch.exe");
   const std::string appData = box.Path("AppData");
@@ -103,12 +105,22 @@ TEST(SettingsRoundTrip, ApplyStoresAppliesAndLinksTheLauncherWhichThenRotates) {
   CreateDirectoryA((appData + "\\Vistrel").c_str(), nullptr);
   const Prepared prepared(box);
   WriteFile(file, prepared.File());
+  // Windows 10 hands the theme file to the program of its type: here the stand-in, which logs
+  // what it receives and how its window is treated.
+  ASSERT_TRUE(doubles::RegisterThemeOpenerDouble());
+  CreateDirectoryA(box.Path("Themen").c_str(), nullptr);
+  for (const std::string& theme : prepared.themes) WriteFile(theme, "[Theme]\r\n");
+  const std::string standInLog = box.Path("stand-in.log");
+  struct EndStandIns {
+    std::string log;
+    ~EndStandIns() { doubles::EndStandIns(log); }
+  } endStandIns{standInLog};
 
   // Loaded: the rows, the stored theme selected, the stored interval; the check box, ticked
   // when the window is built on Windows 10, cleared as the file says.
   int dayBefore = 0;
   {
-    SettingsWindow run(settingsExe, appData);
+    SettingsWindow run(settingsExe, appData, standInLog);
     ASSERT_NE(run.Main(), nullptr);
     EXPECT_EQ(run.Rows(), prepared.themes);
     EXPECT_EQ(run.SelectedRows(), std::vector<int>{1});
@@ -124,6 +136,10 @@ TEST(SettingsRoundTrip, ApplyStoresAppliesAndLinksTheLauncherWhichThenRotates) {
     ASSERT_EQ(run.Program().Wait(30s), DWORD{0}) << "\xDC" "bernehmen did not end the program";
   }
   const int dayAfter = TodayDayOfMonth();
+  // The selected theme was applied: its window hidden, then closed.
+  const std::vector<std::string> applied{"window Anpassung", "hidden", "WM_CLOSE", "end"};
+  EXPECT_TRUE(WaitUntil([&] { return doubles::LogEvents(doubles::ReadLog(standInLog)) == applied; }, 10s));
+  EXPECT_EQ(doubles::LogValues(doubles::ReadLog(standInLog), "file "), std::vector<std::string>{prepared.themes[1]});
 
   const std::string saved = ReadFile(file);
   EXPECT_TRUE(saved == prepared.Saved(0, dayBefore, 1, prepared.wallpapers) ||
@@ -151,9 +167,11 @@ TEST(SettingsRoundTrip, ApplyStoresAppliesAndLinksTheLauncherWhichThenRotates) {
   // The launcher, started as the link says (Wine's shell gives no handle of a process started
   // through a link), moves on to the next theme and its first extra wallpaper.
   {
-    Process launcher(link->target, {{"APPDATA", appData}}, link->workingFolder);
+    DeleteFileA(standInLog.c_str());
+    Process launcher(link->target, {{"APPDATA", appData}, {"VISTREL_DOUBLE_LOG", standInLog}}, link->workingFolder);
     EXPECT_EQ(launcher.Wait(30s), DWORD{0});
   }
+  EXPECT_EQ(doubles::LogValues(doubles::ReadLog(standInLog), "file "), std::vector<std::string>{prepared.themes[2]});
   const std::string moved = box.Path("Bilder\\a.JPG") + "*" + box.Path("Bilder\\b.JPG") + "*1";
   const std::string rotated = ReadFile(file);
   EXPECT_TRUE(rotated == prepared.Saved(0, dayBefore, 2, moved) || rotated == prepared.Saved(0, dayAfter, 2, moved))

@@ -75,6 +75,9 @@ class ThemeApplication : public ::testing::Test {
     CreateDirectoryA(box_.Path("Themen").c_str(), nullptr);
     exe_ = box_.CopyProgram(kLauncher);
     ResetWallpaper();
+    // Installed here too, so that these cases do not depend on another test having run first.
+    EXPECT_TRUE(doubles::InstallControlPanelDouble());
+    EXPECT_TRUE(doubles::RegisterThemeOpenerDouble());
   }
   ~ThemeApplication() override { doubles::EndStandIns(Log()); }
 

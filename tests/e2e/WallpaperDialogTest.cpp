@@ -9,12 +9,14 @@
 
 #include <algorithm>
 
+#include "doubles/personalization/Install.h"
+
 namespace vistrel::e2e {
 namespace {
 
 // Main window: control numbers plus 100; the theme list lies inside its frame.
 constexpr int kMainIdBase = 100;
-enum : int { kApply = 6, kFrame = 8, kThemeList = 9, kPreview = 10 };
+enum : int { kInterval = 5, kApply = 6, kFrame = 8, kThemeList = 9, kPreview = 10 };
 // Wallpaper dialog: the panel holds every control.
 enum : int { kPanel = 201, kFolderList, kFileList, kSelectAll, kOk, kCancel };
 
@@ -421,6 +423,63 @@ TEST(WallpaperDialog, WithoutThemeWallpaperItStartsInProgramFiles) {
   EXPECT_EQ(run.Types().front(), "");
   EXPECT_EQ(run.Ticks().front(), true);
   ASSERT_TRUE(run.End(kCancel));
+}
+
+// The list made in the dialog goes into the settings file with "Übernehmen"; with this theme
+// alone in the list, every due sign-in comes back to it and moves its list on: the first
+// picture, the second, then the theme's own wallpaper.
+TEST(WallpaperDialog, UebernehmenStoresTheListAndTheLauncherCyclesThroughIt) {
+  const std::string autostartLink = ShellFolder(CSIDL_STARTUP) + "Vistrel_Launch.lnk";
+  struct NoAutostartLink {
+    std::string path;
+    ~NoAutostartLink() { DeleteFileA(path.c_str()); }  // Wine would start it at each session
+  } noLink{autostartLink};
+  ASSERT_TRUE(doubles::RegisterThemeOpenerDouble());
+
+  WallpaperRun run;
+  ASSERT_NE(run.Main(), nullptr);
+  ASSERT_NE(run.Open(), nullptr);
+  ListViewClickCheckBox(run.Files(), run.RowOf("Berg"));
+  ListViewClickCheckBox(run.Files(), run.RowOf("Wald"));
+  ASSERT_TRUE(WaitUntil([&] { return run.Ticked(run.RowOf("Berg")) && run.Ticked(run.RowOf("Wald")); }, 5s));
+  ASSERT_TRUE(run.End(kOk));
+  ComboBoxChoose(GetDlgItem(run.Main(), kMainIdBase + kInterval), 0);  // every sign-in
+  PostClick(GetDlgItem(run.Main(), kMainIdBase + kApply));
+  ASSERT_EQ(run.Program().Wait(30s), DWORD{0}) << "\xDC" "bernehmen did not end the program";
+
+  // The ticked files in the order of the rows, named as the rows show them (the type in upper
+  // case), then position 0: the theme was just applied with its own wallpaper.
+  std::string list;
+  for (std::string file : Listed(run.Box(), "Bilder", {"Berg.jpg", "Wald.bmp"})) {
+    for (std::size_t i = file.rfind('.'); i < file.size(); ++i) {
+      file[i] = static_cast<char>(toupper(static_cast<unsigned char>(file[i])));
+    }
+    list += run.Box().Path("Bilder\\" + file) + "*";
+  }
+  const std::string saved = ReadFile(run.SettingsFile());
+  EXPECT_NE(saved.find("[Wallpapers]\r\n; \r\nEntry0 = " + list + "0\r\n"), std::string::npos) << saved;
+
+  const std::string launcher = run.Box().CopyProgram("Vistrel_Launch.exe");
+  ScopedWindowsVersion windows10("Vistrel_Launch.exe", "win10");
+  const std::string first = list.substr(0, list.find('*'));
+  const std::string second = list.substr(first.size() + 1, list.size() - first.size() - 2);
+  const struct {
+    int position;
+    std::string desktop;  // the wallpaper Windows is told to use; "" for none set
+  } kRuns[] = {{1, first}, {2, second}, {0, ""}};
+  for (const auto& expected : kRuns) {
+    SCOPED_TRACE(expected.position);
+    RegSetKeyValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", REG_SZ, "", 1);
+    Process process(launcher, {{"APPDATA", run.Box().Path("AppData")}});
+    ASSERT_EQ(process.Wait(60s), DWORD{0});
+    const std::string rotated = ReadFile(run.SettingsFile());
+    EXPECT_NE(rotated.find("Entry0 = " + list + std::to_string(expected.position) + "\r\n"), std::string::npos)
+        << rotated;
+    char desktop[MAX_PATH] = "";
+    DWORD size = sizeof desktop;
+    RegGetValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", RRF_RT_REG_SZ, nullptr, desktop, &size);
+    EXPECT_EQ(std::string(desktop), expected.desktop);
+  }
 }
 
 }  // namespace
