@@ -11,7 +11,10 @@ if(MINGW)
 else()
   set(VISTREL_WIN_LINK_OPTIONS /DYNAMICBASE /HIGHENTROPYVA /NXCOMPAT)
 endif()
-set(VISTREL_WIN_LIBS comctl32 comdlg32 shell32 ole32 uuid imagehlp winmm uxtheme gdi32 user32 advapi32)
+# Only KnownDLLs, which Windows never takes from beside the program. Anything else (winmm,
+# uxtheme, and comctl32 with comdlg32, which load uxtheme) is loaded at run time once the DLL
+# search is restricted; the test "pe.hardening" holds the line.
+set(VISTREL_WIN_LIBS shell32 ole32 uuid imagehlp gdi32 user32 advapi32)
 
 function(vistrel_win_library name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_win.cpp)

@@ -24,6 +24,11 @@ set(VISTREL_WINE_ENV
   # The multimedia commands need an audio device; this one plays into nothing.
   ALSA_CONFIG_PATH=${CMAKE_SOURCE_DIR}/tests/data/alsa-null.conf)
 
+# What the executables' headers promise before any of their code runs: ASLR, DEP, and imports
+# that are never taken from beside the program. Reads the files only; no Wine.
+add_test(NAME pe.hardening COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-pe-hardening.sh ${CMAKE_OBJDUMP}
+  $<TARGET_FILE:Vistrel> $<TARGET_FILE:Vistrel_Launch>)
+
 add_test(NAME wine.prefix COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh start ${VISTREL_WINE_PREFIX} ${VISTREL_WINE_HOME})
 add_test(NAME wine.stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh stop ${VISTREL_WINE_PREFIX} ${VISTREL_WINE_HOME})
 set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine RESOURCE_LOCK wine TIMEOUT 180)
@@ -61,7 +66,7 @@ file(GLOB VISTREL_WIN_TEST_SOURCES CONFIGURE_DEPENDS tests/win/*.cpp)
 if(VISTREL_WIN_TEST_SOURCES)
   vistrel_wine_test(vistrel_win_tests
     SOURCES ${VISTREL_WIN_TEST_SOURCES}
-    LIBRARIES vistrel_settings_win vistrel_launcher_win vistrel_common_win)
+    LIBRARIES vistrel_settings_win vistrel_launcher_win vistrel_common_win comctl32 uxtheme)
 endif()
 
 file(GLOB VISTREL_E2E_SOURCES CONFIGURE_DEPENDS tests/e2e/*.cpp tests/e2e/support/*.cpp)

@@ -1,5 +1,9 @@
 #include <windows.h>
 
+#include "common/SystemLibrary_win.h"
 #include "launcher/Launcher_win.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return vistrel::RunLauncher(); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  vistrel::RestrictDllSearchPath();
+  return vistrel::RunLauncher();
+}

@@ -7,20 +7,31 @@
 
 #include "common/Delay_win.h"
 #include "common/EnvironmentExpansion_win.h"
+#include "common/SystemLibrary_win.h"
 
 namespace vistrel {
+namespace {
+
+// winmm is loaded from System32 when the first sound is due. Without it every command fails as
+// an unknown device would, and the sound is not played.
+MCIERROR MediaCommand(const char* command, char* reply, UINT replySize) {
+  static const auto send = SystemFunction<decltype(mciSendStringA)>("winmm.dll", "mciSendStringA");
+  return send ? send(command, reply, replySize, nullptr) : MCIERR_DEVICE_NOT_INSTALLED;
+}
+
+}  // namespace
 
 std::string Win32SoundSystem::EnvironmentValue(const std::string& name) {
   return vistrel::EnvironmentValue(name);
 }
 
 std::uint32_t Win32SoundSystem::SendMediaCommand(const std::string& command, std::string* reply) {
-  if (!reply) return mciSendStringA(command.c_str(), nullptr, 0, nullptr);
+  if (!reply) return MediaCommand(command.c_str(), nullptr, 0);
   // Blanks, not zeros: a device that writes nothing leaves no number behind. The reply is read
   // only up to the buffer's end, terminated or not.
   char buffer[kSoundReplySize];
   std::memset(buffer, ' ', sizeof buffer);
-  const MCIERROR error = mciSendStringA(command.c_str(), buffer, sizeof buffer, nullptr);
+  const MCIERROR error = MediaCommand(command.c_str(), buffer, sizeof buffer);
   reply->assign(buffer, strnlen(buffer, sizeof buffer));
   return error;
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "common/SystemLibrary_win.h"
+
 namespace vistrel {
 namespace {
 
@@ -35,18 +37,50 @@ class MemoryDc {
   HGDIOBJ old_ = nullptr;
 };
 
+// The visual-styles calls, from uxtheme in System32, loaded with the first paint. Without the
+// DLL or any of them the button is drawn the classic way.
+struct ThemeFunctions {
+  template <typename Function>
+  static Function* Find(const char* name) {
+    return SystemFunction<Function>("uxtheme.dll", name);
+  }
+  decltype(&IsAppThemed) isAppThemed = Find<decltype(IsAppThemed)>("IsAppThemed");
+  decltype(&OpenThemeData) openThemeData = Find<decltype(OpenThemeData)>("OpenThemeData");
+  decltype(&CloseThemeData) closeThemeData = Find<decltype(CloseThemeData)>("CloseThemeData");
+  decltype(&IsThemeBackgroundPartiallyTransparent) isBackgroundPartiallyTransparent =
+      Find<decltype(IsThemeBackgroundPartiallyTransparent)>("IsThemeBackgroundPartiallyTransparent");
+  decltype(&DrawThemeParentBackground) drawParentBackground =
+      Find<decltype(DrawThemeParentBackground)>("DrawThemeParentBackground");
+  decltype(&DrawThemeBackground) drawBackground = Find<decltype(DrawThemeBackground)>("DrawThemeBackground");
+
+  bool Complete() const {
+    return isAppThemed && openThemeData && closeThemeData && isBackgroundPartiallyTransparent &&
+           drawParentBackground && drawBackground;
+  }
+};
+
+// Null when the classic look has to do.
+const ThemeFunctions* Themes() {
+  static const ThemeFunctions functions;
+  return functions.Complete() ? &functions : nullptr;
+}
+
 class ThemeData {
  public:
-  explicit ThemeData(HWND window) : theme_(IsAppThemed() ? OpenThemeData(window, L"BUTTON") : nullptr) {}
+  explicit ThemeData(HWND window) {
+    if (const ThemeFunctions* themes = Themes(); themes && themes->isAppThemed()) {
+      theme_ = themes->openThemeData(window, L"BUTTON");
+    }
+  }
   ~ThemeData() {
-    if (theme_) CloseThemeData(theme_);
+    if (theme_) Themes()->closeThemeData(theme_);
   }
   ThemeData(const ThemeData&) = delete;
   ThemeData& operator=(const ThemeData&) = delete;
   HTHEME Get() const { return theme_; }
 
  private:
-  HTHEME theme_;
+  HTHEME theme_ = nullptr;
 };
 
 // Draws the face and returns how far inside it the content goes.
@@ -55,12 +89,13 @@ int DrawFace(const DRAWITEMSTRUCT& item, HTHEME theme) {
   const bool pressed = item.itemState & ODS_SELECTED;
   const bool disabled = item.itemState & ODS_DISABLED;
   if (theme) {
+    const ThemeFunctions& themes = *Themes();  // a theme handle exists only with all of them
     const int state = disabled ? PBS_DISABLED : pressed ? PBS_PRESSED : (item.itemState & ODS_FOCUS) ? PBS_DEFAULTED
                                                                                                    : PBS_NORMAL;
-    if (IsThemeBackgroundPartiallyTransparent(theme, BP_PUSHBUTTON, state)) {
-      DrawThemeParentBackground(item.hwndItem, item.hDC, &face);
+    if (themes.isBackgroundPartiallyTransparent(theme, BP_PUSHBUTTON, state)) {
+      themes.drawParentBackground(item.hwndItem, item.hDC, &face);
     }
-    DrawThemeBackground(theme, item.hDC, BP_PUSHBUTTON, state, &face, nullptr);
+    themes.drawBackground(theme, item.hDC, BP_PUSHBUTTON, state, &face, nullptr);
     return kThemedInset;
   }
   DrawFrameControl(item.hDC, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "common/OsVersion_win.h"
+#include "common/SystemLibrary_win.h"
 #include "settings/MainWindow_win.h"
 #include "settings/SettingsProgram.h"
 #include "settings/SettingsServices_win.h"
@@ -52,8 +53,11 @@ class EventPump {
 
 int RunSettingsProgram(HINSTANCE instance) {
   if (RefuseUnsupportedWindows()) return 0;
+  // Without the common controls the window cannot be made, and the start ends the program.
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&controls);
+  if (auto* initialize = ModuleFunction<decltype(InitCommonControlsEx)>(LoadCommonControls(), "InitCommonControlsEx")) {
+    initialize(&controls);
+  }
 
   EventPump pump;
   MainWindowWin window(instance, [&pump](const Event& event) { pump.Deliver(event); });

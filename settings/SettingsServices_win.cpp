@@ -8,6 +8,7 @@
 #include "common/IniFileStorage_win.h"
 #include "common/OsVersion_win.h"
 #include "common/SettingsDirectory_win.h"
+#include "common/SystemLibrary_win.h"
 #include "settings/MainWindow_win.h"
 #include "settings/OpenFileNames.h"
 #include "settings/SettingsFile.h"
@@ -46,7 +47,11 @@ std::vector<std::string> SettingsServicesWin::ChooseFiles(const OpenFileRequest&
   dialog.lpstrInitialDir = request.initialFolder.empty() ? nullptr : request.initialFolder.c_str();
   dialog.lpstrTitle = request.title.c_str();
   dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!GetOpenFileNameA(&dialog)) return {};
+  // The dialog brings the common controls along; they are loaded first, the safe way.
+  // Without the dialog nothing is chosen.
+  LoadCommonControls();
+  static const auto open = SystemFunction<decltype(GetOpenFileNameA)>("comdlg32.dll", "GetOpenFileNameA");
+  if (!open || !open(&dialog)) return {};
   return SplitOpenFileNames(names);
 }
 

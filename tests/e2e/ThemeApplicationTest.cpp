@@ -44,22 +44,6 @@ std::string SystemRoot() {
   return root;
 }
 
-// A WAV file of silence, `milliseconds` long.
-std::string SilentWav(int milliseconds) {
-  const std::uint32_t rate = 8000;
-  const std::uint32_t data = rate * milliseconds / 1000;  // 8-bit mono
-  std::string wav = "RIFF";
-  auto u32 = [&wav](std::uint32_t v) { for (int i = 0; i < 4; ++i) wav += static_cast<char>(v >> (8 * i)); };
-  auto u16 = [&wav](std::uint16_t v) { wav += static_cast<char>(v); wav += static_cast<char>(v >> 8); };
-  u32(36 + data);
-  wav += "WAVEfmt ";
-  u32(16); u16(1); u16(1); u32(rate); u32(rate); u16(1); u16(8);
-  wav += "data";
-  u32(data);
-  wav += std::string(data, static_cast<char>(0x80));
-  return wav;
-}
-
 // One launcher run in its own sandbox, with the stand-ins logging into it.
 struct LauncherRun {
   std::optional<DWORD> exitCode;

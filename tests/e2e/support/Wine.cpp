@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -228,6 +229,21 @@ std::string ReadFile(const std::string& path) {
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string SilentWav(int milliseconds) {
+  const std::uint32_t rate = 8000;
+  const std::uint32_t data = rate * milliseconds / 1000;  // 8-bit mono
+  std::string wav = "RIFF";
+  auto u32 = [&wav](std::uint32_t v) { for (int i = 0; i < 4; ++i) wav += static_cast<char>(v >> (8 * i)); };
+  auto u16 = [&wav](std::uint16_t v) { wav += static_cast<char>(v); wav += static_cast<char>(v >> 8); };
+  u32(36 + data);
+  wav += "WAVEfmt ";
+  u32(16); u16(1); u16(1); u32(rate); u32(rate); u16(1); u16(8);
+  wav += "data";
+  u32(data);
+  wav += std::string(data, static_cast<char>(0x80));
+  return wav;
 }
 
 }  // namespace vistrel::e2e

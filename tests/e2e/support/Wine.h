@@ -100,5 +100,7 @@ std::string MessageBoxText(HWND box);
 bool FileExists(const std::string& path);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
+// A WAV file of silence, `milliseconds` long (8 kHz, 8-bit mono).
+std::string SilentWav(int milliseconds);
 
 }  // namespace vistrel::e2e

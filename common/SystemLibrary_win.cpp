@@ -1,0 +1,68 @@
+#include "common/SystemLibrary_win.h"
+
+#include <string>
+
+namespace vistrel {
+namespace {
+
+// Both calls are looked up rather than imported: an import that Windows lacks keeps the
+// program from starting at all.
+FARPROC Kernel32Function(const char* name) {
+  HMODULE kernel32 = GetModuleHandleA("kernel32.dll");
+  return kernel32 ? GetProcAddress(kernel32, name) : nullptr;
+}
+
+// The LOAD_LIBRARY_SEARCH_ flags came with SetDefaultDllDirectories; where it is missing,
+// LoadLibraryEx rejects them.
+bool SearchFlagsSupported() {
+  static const bool supported = Kernel32Function("SetDefaultDllDirectories") != nullptr;
+  return supported;
+}
+
+}  // namespace
+
+void RestrictDllSearchPath() {
+  using SetDefaultDllDirectoriesFunction = BOOL WINAPI(DWORD);
+  using SetDllDirectoryFunction = BOOL WINAPI(LPCSTR);
+  if (auto* setDefault = reinterpret_cast<SetDefaultDllDirectoriesFunction*>(
+          reinterpret_cast<void*>(Kernel32Function("SetDefaultDllDirectories")))) {
+    setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  }
+  // The empty text takes the current folder out of the search; the program's own folder is
+  // still searched where SetDefaultDllDirectories is missing, which is why no DLL outside
+  // the known ones is imported but loaded through LoadSystemLibrary.
+  if (auto* setDirectory = reinterpret_cast<SetDllDirectoryFunction*>(
+          reinterpret_cast<void*>(Kernel32Function("SetDllDirectoryA")))) {
+    setDirectory("");
+  }
+}
+
+HMODULE LoadSystemLibrary(const char* name) {
+  if (SearchFlagsSupported()) return LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  return LoadSystemLibraryByPath(name);
+}
+
+HMODULE LoadSystemLibraryByPath(const char* name) {
+  char directory[MAX_PATH];
+  const UINT length = GetSystemDirectoryA(directory, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  std::string path(directory, length);
+  if (path.back() != '\\') path += '\\';
+  path += name;
+  // The altered search makes the DLL's own imports come from System32 too rather than from
+  // beside the program.
+  return LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+HMODULE LoadCommonControls() {
+  static const HMODULE module = [] {
+    LoadSystemLibrary("uxtheme.dll");
+    // By name: a full path would bypass the manifest and give the old controls of System32.
+    // The side-by-side binding comes before any search, so nothing beside the program is
+    // looked at even where the search could not be restricted.
+    return LoadLibraryA("comctl32.dll");
+  }();
+  return module;
+}
+
+}  // namespace vistrel
