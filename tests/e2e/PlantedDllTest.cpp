@@ -1,6 +1,6 @@
 // A DLL put beside the programs (a Downloads folder) under the name of a System32 DLL that they
 // use is never loaded, neither when the launcher plays the logon sound (winmm) nor when the
-// settings program paints its window (uxtheme, and winmm for its pauses). Wine prefers its
+// settings program starts and paints its window (uxtheme, through comctl32 too). Wine prefers its
 // builtin DLLs to any file; a per-program override makes it take a native DLL first, as Windows
 // does, so that one beside the program would be found. LoadByName shows that it would be.
 #include <windows.h>
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 
 #include "e2e/support/Gui.h"
@@ -28,7 +29,8 @@ class ScopedNativeFirst {
       : key_("Software\\Wine\\AppDefaults\\" + std::move(exeName) + "\\DllOverrides") {
     for (const std::string& name : kPlantedNames) {
       const std::string base = name.substr(0, name.find('.'));
-      RegSetKeyValueA(HKEY_CURRENT_USER, key_.c_str(), base.c_str(), REG_SZ, "native,builtin", 15);
+      static const char kNativeFirst[] = "native,builtin";
+      RegSetKeyValueA(HKEY_CURRENT_USER, key_.c_str(), base.c_str(), REG_SZ, kNativeFirst, sizeof kNativeFirst);
     }
   }
   ~ScopedNativeFirst() { RegDeleteKeyA(HKEY_CURRENT_USER, key_.c_str()); }
