@@ -46,7 +46,8 @@ class IniDocument {
   void WriteText(std::string_view key, std::string_view value);
 
   // The whole text: every line ended by CR LF, keys as "name = value", comments as "; text";
-  // a UTF-8 document starts with the byte-order mark and an empty line.
+  // a UTF-8 document starts with the byte-order mark and an empty line, and so does an 8-bit
+  // one whose first line begins with the mark's bytes, only without the mark.
   std::string Serialize() const;
 
  private:

@@ -149,6 +149,12 @@ TEST(IniDocument, WritingIntoAnOpenedFile) {
       {"the rewrite normalises spacing and drops what the reader drops",
        "\r\n  ;first\r\n;  second\r\n[A] tail\r\n\r\n\tx\t=  1  \r\nodd line\r\n", "A", {{"y", "2"}},
        "; first\r\n;  second\r\n[A]\r\nx = 1  \r\nodd line\r\ny = 2\r\n"},
+      // An 8-bit text must not begin with the bytes of a byte-order mark: read back, it would
+      // be taken for UTF-8 and "\xE4" would read as "?".
+      {"8-bit line like a byte-order mark after a blank line", "\r\n\xEF\xBB\xBFx=\xE4\r\n[G]\r\n", "G",
+       {{"k", "1"}}, "\r\n\xEF\xBB\xBFx = \xE4\r\n[G]\r\nk = 1\r\n"},
+      {"8-bit key like a byte-order mark written at the top", "[G]\r\n", nullptr, {{"\xEF\xBB\xBFk", "\xE4"}},
+       "\r\n\xEF\xBB\xBFk = \xE4\r\n[G]\r\n"},
   };
   for (const WriteCase& c : cases) {
     IniDocument document = IniDocument::Parse(c.before);
@@ -162,6 +168,7 @@ TEST(IniDocument, WritingIntoAnOpenedFile) {
     }
     EXPECT_TRUE(document.Changed()) << c.what;
     EXPECT_EQ(document.Serialize(), c.after) << c.what;
+    EXPECT_EQ(IniDocument::Parse(c.after).TextEncoding(), document.TextEncoding()) << c.what;
   }
 }
 
