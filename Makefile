@@ -62,15 +62,23 @@ bench: build-native
 	@scripts/bench-images.sh $(BENCH_IMAGES)
 	@for b in $(NATIVE)/bench/vistrel_bench_*; do VISTREL_BENCH_IMAGES=$(abspath $(BENCH_IMAGES)) $$b; done
 
-# libFuzzer targets for what parses user files, each run for FUZZ_SECONDS. To add one: its
-# name in FUZZ_TARGETS, its sources (and flags) in FUZZ_<name>, libFuzzer options in
-# FUZZ_<name>_RUN; committed seed inputs, if any, go into fuzz/seeds/<name>/.
+# libFuzzer targets for what parses user files and texts, each run for FUZZ_SECONDS. To add one:
+# its name in FUZZ_TARGETS, its sources (and flags) in FUZZ_<name>, libFuzzer options in
+# FUZZ_<name>_RUN; committed seed inputs, if any, go into fuzz/seeds/<name>/. UBSan stops at its
+# first report, so that undefined behaviour counts as a finding like a crash.
 FUZZ_SECONDS ?= 60
 FUZZ_DIR     := $(BUILD)/fuzz
-FUZZ_CXX     := clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I.
-FUZZ_TARGETS := ini image
-FUZZ_ini     := fuzz/IniFuzz.cpp common/IniDocument.cpp common/AnsiText.cpp launcher/Rotation.cpp common/IniFile.cpp
+FUZZ_CXX     := clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I.
+FUZZ_TARGETS := ini rotation environment paths image
+FUZZ_ini     := fuzz/IniFuzz.cpp common/IniDocument.cpp common/AnsiText.cpp
 FUZZ_ini_RUN := -max_len=4096
+FUZZ_rotation := fuzz/RotationFuzz.cpp launcher/Rotation.cpp launcher/LauncherSettings.cpp common/IniFile.cpp \
+  common/IniDocument.cpp common/AnsiText.cpp tests/native/FakeFileStorage.cpp
+FUZZ_rotation_RUN := -max_len=4096
+FUZZ_environment := fuzz/EnvironmentFuzz.cpp common/EnvironmentExpansion.cpp common/AnsiText.cpp
+FUZZ_environment_RUN := -max_len=4096 -timeout=10
+FUZZ_paths   := fuzz/PathFuzz.cpp settings/PathRules.cpp
+FUZZ_paths_RUN := -max_len=1024
 FUZZ_image   := fuzz/ImageFuzz.cpp settings/ImageFormat.cpp settings/AreaResampler.cpp settings/BmpDecoder.cpp \
   settings/JpegDecoder.cpp settings/Jpeg2000Decoder.cpp settings/PreviewPixels.cpp \
   -DOPJ_STATIC -isystem $(DEPS)/native/include -isystem $(DEPS)/native/include/openjpeg-2.5 \
@@ -80,7 +88,7 @@ FUZZ_image_RUN := -max_len=65536 -timeout=10 -rss_limit_mb=2048
 define fuzz-target
 	@$(FUZZ_CXX) $(FUZZ_$(1)) -o $(FUZZ_DIR)/$(1)_fuzz
 	@mkdir -p $(FUZZ_DIR)/$(1)-corpus
-	@$(FUZZ_DIR)/$(1)_fuzz -max_total_time=$(FUZZ_SECONDS) $(FUZZ_$(1)_RUN) $(FUZZ_DIR)/$(1)-corpus $(wildcard fuzz/seeds/$(1))
+	@$(FUZZ_DIR)/$(1)_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(FUZZ_$(1)_RUN) $(FUZZ_DIR)/$(1)-corpus $(wildcard fuzz/seeds/$(1))
 
 endef
 
