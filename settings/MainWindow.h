@@ -2,6 +2,7 @@
 // The settings program's main window as its command loop sees it: controls by their fixed
 // numbers. MainWindow_win.cpp implements it on Win32; the native tests use a recording fake.
 #include <string>
+#include <vector>
 
 namespace vistrel {
 
@@ -52,6 +53,11 @@ class MainWindow {
   virtual int RowCount() const = 0;
   virtual std::string RowText(int row) const = 0;
   virtual void AppendRow(const std::string& text) = 0;
+  // The same for many rows at once, as the Win32 list lays itself out anew after each row it
+  // is given singly.
+  virtual void AppendRows(const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) AppendRow(text);
+  }
   virtual void RemoveRow(int row) = 0;
   virtual bool IsRowSelected(int row) const = 0;
   // The lowest selected row, or kNoRow.

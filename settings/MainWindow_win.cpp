@@ -264,6 +264,19 @@ void MainWindowWin::AppendRow(const std::string& text) {
   SendMessageA(Control(kThemeList), LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
 }
 
+void MainWindowWin::AppendRows(const std::vector<std::string>& texts) {
+  HWND list = Control(kThemeList);
+  if (!list || texts.empty()) return;
+  // A list that redraws lays itself out after every insertion, at a cost that grows with the
+  // rows it has (under Wine 10,000 stored themes took 2 s hidden, over a minute shown). Without
+  // redrawing it does so once, at the end.
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(RowCount()) + texts.size(), 0);
+  for (const std::string& text : texts) AppendRow(text);
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+}
+
 void MainWindowWin::RemoveRow(int row) { SendMessageA(Control(kThemeList), LVM_DELETEITEM, row, 0); }
 
 bool MainWindowWin::IsRowSelected(int row) const {

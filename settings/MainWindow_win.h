@@ -38,6 +38,7 @@ class MainWindowWin final : public MainWindow {
   int RowCount() const override;
   std::string RowText(int row) const override;
   void AppendRow(const std::string& text) override;
+  void AppendRows(const std::vector<std::string>& texts) override;
   void RemoveRow(int row) override;
   bool IsRowSelected(int row) const override;
   int FirstSelectedRow() const override;

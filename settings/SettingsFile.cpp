@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/IniFile.h"
 #include "common/SettingsKeys.h"
@@ -29,11 +30,13 @@ void LoadSettings(IniFileStorage& files, SettingsProgramState& state, MainWindow
   }
   if (ini.SelectIniGroup(kLastChange)) state.currentThemeNumber = ini.ReadIniInteger(kCurrentThemeNumber, 0);
   if (ini.SelectIniGroup(kThemes)) {
+    std::vector<std::string> paths;
     for (int row = 0;; ++row) {
       std::string path = ini.ReadIniText(EntryKey(row), "");
       if (path.empty()) break;
-      window.AppendRow(path);
+      paths.push_back(std::move(path));
     }
+    window.AppendRows(paths);
   }
   if (ini.SelectIniGroup(kWallpapers)) {
     const int rows = RowsWithSlots(window);

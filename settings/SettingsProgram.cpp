@@ -1,5 +1,7 @@
 #include "settings/SettingsProgram.h"
 
+#include <vector>
+
 #include "common/AnsiText.h"
 #include "common/OsVersion.h"
 #include "settings/PathRules.h"
@@ -155,10 +157,13 @@ void SettingsProgram::Add() {
   request.filter = texts::kAddDialogFilter;
   request.capacity = kOpenFileCapacity;
 
+  std::vector<std::string> accepted;
   for (const std::string& path : services_.ChooseFiles(request)) {
     const auto size = services_.FileSize(path);
-    if (!size || *size == 0) continue;
-    window_.AppendRow(path);
+    if (size && *size > 0) accepted.push_back(path);
+  }
+  if (!accepted.empty()) {
+    window_.AppendRows(accepted);
     state_.modified = true;
   }
   window_.FocusControl(kThemeList);

@@ -173,5 +173,26 @@ TEST_F(MainWindowWinTest, ButtonDrawsOnlyThePictureItHoldsNow) {
   EXPECT_NE(paint(), kRed);
 }
 
+// Rows given together go in without the list redrawing between them; it is left redrawing,
+// so that a row added afterwards shows as before.
+TEST_F(MainWindowWinTest, RowsGivenTogetherFollowTheRowsThereAndTheListRedrawsAgain) {
+  window.Show();
+  window.AppendRow("C:\\a.theme");
+  window.AppendRows({"C:\\b.theme", "C:\\c.theme"});
+  window.AppendRows({});
+  ASSERT_EQ(window.RowCount(), 3);
+  EXPECT_EQ(window.RowText(0), "C:\\a.theme");
+  EXPECT_EQ(window.RowText(1), "C:\\b.theme");
+  EXPECT_EQ(window.RowText(2), "C:\\c.theme");
+
+  HWND list = window.Control(kThemeList);
+  RECT dirty{};
+  EXPECT_TRUE(GetUpdateRect(list, &dirty, FALSE)) << "the rows given together were not drawn";
+  UpdateWindow(list);
+  ASSERT_FALSE(GetUpdateRect(list, &dirty, FALSE));
+  window.AppendRow("C:\\d.theme");
+  EXPECT_TRUE(GetUpdateRect(list, &dirty, FALSE)) << "the list no longer redraws";
+}
+
 }  // namespace
 }  // namespace vistrel
