@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "doubles/personalization/Install.h"
+#include "e2e/support/FaultTable.h"
 #include "e2e/support/Wine.h"
 
 namespace vistrel::e2e {
@@ -17,13 +18,13 @@ const std::string kLauncher = "Vistrel_Launch.exe";
 // Due at every run with `stepWide` 0; with 7 and today as the day of the last change, not due
 // (unless midnight passes during the run).
 std::string SettingsFile(int playStartSound, int stepWide, const std::string& themes,
-                         const std::string& wallpapers) {
+                         const std::string& wallpapers, int currentThemeNumber = 0) {
   SYSTEMTIME today;
   GetLocalTime(&today);
   return "[WindowsStartUp]\r\nPlayStartSound = " + std::to_string(playStartSound) +
          "\r\n[Rotation]\r\nStepWide = " + std::to_string(stepWide) +
          "\r\n[LastChange]\r\nDay = " + std::to_string(today.wDay) +
-         "\r\nCurrentThemeNumber = 0\r\n[Themes]\r\n" + themes + "[Wallpapers]\r\n" + wallpapers;
+         "\r\nCurrentThemeNumber = " + std::to_string(currentThemeNumber) + "\r\n[Themes]\r\n" + themes + "[Wallpapers]\r\n" + wallpapers;
 }
 
 std::string Wallpaper() {
@@ -43,6 +44,10 @@ std::string SystemRoot() {
   GetEnvironmentVariableA("SystemRoot", root, MAX_PATH);
   return root;
 }
+
+const std::string kWallpapers = "Entry1 = D:\\Bilder\\Berg.jpg*D:\\Bilder\\See.jpg*0\r\n";
+// The list after a due run has chosen its first extra wallpaper.
+const std::string kMovedWallpapers = "Entry1 = D:\\Bilder\\Berg.jpg*D:\\Bilder\\See.jpg*1\r\n";
 
 // One launcher run in its own sandbox, with the stand-ins logging into it.
 struct LauncherRun {
@@ -100,11 +105,17 @@ class ThemeApplication : public ::testing::Test {
     RecordProperty(std::string(what) + " ms", static_cast<int>(run.milliseconds));
   }
 
+  // What a due run from Vista on left of a settings file with `themes` and kWallpapers: "old"
+  // or "new" (moved on to theme 1 and its first extra wallpaper), as a row of the fault table.
+  std::string HeldAfterDueRun(const std::string& themes) const {
+    return SettingsFileHeld(box_.Path("AppData\\Vistrel\\Vistrel.ini"),
+                            {{"old", SettingsFile(0, 0, themes, kWallpapers)},
+                             {"new", SettingsFile(0, 0, themes, kMovedWallpapers, 1)}});
+  }
+
   Sandbox box_;
   std::string exe_;
 };
-
-const std::string kWallpapers = "Entry1 = D:\\Bilder\\Berg.jpg*D:\\Bilder\\See.jpg*0\r\n";
 
 TEST_F(ThemeApplication, BeforeWindows7TheControlPanelsVisibleWindowIsClosedWithEnter) {
   for (const char* version : {"winxp", "vista"}) {
@@ -166,20 +177,28 @@ TEST_F(ThemeApplication, AboveWindows7TheThemeFileIsOpenedThroughItsType) {
 
 TEST_F(ThemeApplication, AWindowThatNeverOpensEndsTheSearchAndTheWallpaperIsStillSet) {
   const std::string theme = Theme("Lila.theme");
-  const LauncherRun run = RunLauncher("win10", SettingsFile(0, 0, "Entry0 = A.theme\r\nEntry1 = " + theme + "\r\n", kWallpapers),
+  const std::string themes = "Entry0 = A.theme\r\nEntry1 = " + theme + "\r\n";
+  const LauncherRun run = RunLauncher("win10", SettingsFile(0, 0, themes, kWallpapers),
                               {{"VISTREL_DOUBLE_MODE", "nowindow"}}, 120s);
   ASSERT_EQ(run.exitCode, DWORD{0}) << "the launcher did not end";
   EXPECT_EQ(doubles::LogValues(run.log, "file "), std::vector<std::string>{theme});
   EXPECT_EQ(Wallpaper(), "D:\\Bilder\\Berg.jpg");
   Report("no window, win10", run, 300 * 100 + 1000 + 3000);
+  const std::string held = HeldAfterDueRun(themes);
+  PrintFaultRow("personalization window never opens", run.milliseconds, held);
+  EXPECT_EQ(held, "new");
 }
 
 TEST_F(ThemeApplication, AThemeFileThatIsGoneCostsNoWait) {
-  const LauncherRun run = RunLauncher("win10", SettingsFile(0, 0, "Entry0 = A.theme\r\nEntry1 = " + box_.Path("Themen\\weg.theme") + "\r\n", kWallpapers));
+  const std::string themes = "Entry0 = A.theme\r\nEntry1 = " + box_.Path("Themen\\weg.theme") + "\r\n";
+  const LauncherRun run = RunLauncher("win10", SettingsFile(0, 0, themes, kWallpapers));
   ASSERT_EQ(run.exitCode, DWORD{0});
   EXPECT_TRUE(run.log.empty());
   EXPECT_EQ(Wallpaper(), "") << "a wallpaper was set on top of a theme that was not applied";
   Report("theme file gone, win10", run, 0);
+  const std::string held = HeldAfterDueRun(themes);
+  PrintFaultRow("theme file gone", run.milliseconds, held);
+  EXPECT_EQ(held, "new") << "the rotation was not recorded";
 }
 
 TEST_F(ThemeApplication, TheLogonSoundIsPlayedAboveWindows7) {
