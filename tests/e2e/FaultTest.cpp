@@ -255,20 +255,32 @@ TEST_F(Fault, SavingWhileTheLauncherRunsLeavesOneProgramsWholeFile) {
   const std::string savedRotated = Rotated(saved);
   const KnownContents known{{"old", OldContent()}, {"old rotated", oldRotated}, {"saved", saved},
                             {"saved rotated", savedRotated}};
+  std::set<std::string> whole;
+  for (const auto& [name, bytes] : known) whole.insert(bytes);
   std::map<std::string, int> outcomes;
-  // A launcher run writes within a few dozen milliseconds of its start, the settings program
-  // right after the click: the offsets reach from the launcher being done before the click to
-  // it starting after the save.
-  for (int offset = -200; offset <= 180; offset += 20) {
+  // True when the launcher's write came after the save.
+  auto interleave = [&](int offset) {
     const Interleaving run = save(offset);
     const std::string held = SettingsFileHeld(File(), known);
     PrintFaultRow("saved with a launcher started " + std::to_string(offset) + " ms after the click",
                   run.launcherMilliseconds, held);
     ++outcomes[held];
-    std::set<std::string> whole;
-    for (const auto& [name, bytes] : known) whole.insert(bytes);
     EXPECT_TRUE(whole.contains(run.content)) << "offset " << offset << ":\n" << run.content;
+    return run.content == savedRotated;
+  };
+  // A launcher run writes within a few dozen milliseconds of its start, the settings program
+  // right after the click: the offsets reach from the launcher being done before the click to
+  // it starting after the save. Then finer across the offsets where the order turned.
+  int lastBefore = -220;
+  int firstAfter = 200;
+  for (int offset = -200; offset <= 180; offset += 20) {
+    if (interleave(offset)) {
+      firstAfter = std::min(firstAfter, offset);
+    } else if (offset < firstAfter) {
+      lastBefore = offset;
+    }
   }
+  for (int offset = lastBefore + 4; offset < firstAfter; offset += 4) interleave(offset);
   for (const auto& [held, count] : outcomes) std::printf("[ fault    ] outcome %s: %d times\n", held.c_str(), count);
 }
 
