@@ -328,6 +328,8 @@ TEST_F(Fault, TheLauncherEndsWithinItsBoundsWhenItsSurroundingsFail) {
 TEST_F(Fault, StartUpTimeGrowsWithTheThemeList) {
   const std::string settingsExe = box_.CopyProgram(kSettingsProgram);
   std::map<int, long long> times;
+  Prepare("");
+  TimeUntilShown(settingsExe, 0);  // the first start of a copied program pays for more than itself
   for (int rows : {0, 1000, 10000}) {
     std::string themes;
     for (int row = 0; row < rows; ++row) {
@@ -341,9 +343,9 @@ TEST_F(Fault, StartUpTimeGrowsWithTheThemeList) {
     }
     std::printf("[ startup  ] %d rows: %lld ms until the window shows them all\n", rows, times[rows]);
   }
-  std::printf("[ startup  ] 10000 rows against 1000: %.1f times the time, %.1f times the time beyond the empty list's\n",
-              static_cast<double>(times[10000]) / static_cast<double>(times[1000]),
-              static_cast<double>(times[10000] - times[0]) / static_cast<double>(std::max(1LL, times[1000] - times[0])));
+  std::printf("[ startup  ] 10000 rows against 1000: %.1f times the time; beyond the empty list %lld ms against %lld ms\n",
+              static_cast<double>(times[10000]) / static_cast<double>(times[1000]), times[10000] - times[0],
+              times[1000] - times[0]);
 }
 
 }  // namespace
