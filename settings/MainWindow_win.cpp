@@ -7,6 +7,7 @@
 #include "settings/ComboBoxFit_win.h"
 #include "settings/PreviewButton_win.h"
 #include "settings/SettingsTexts.h"
+#include "settings/WindowClasses_win.h"
 
 namespace vistrel {
 namespace {
@@ -63,36 +64,10 @@ const ControlLayout kLayout[] = {
 
 constexpr DWORD kThemeListExtendedStyle = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER;
 
-HFONT GuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
-
-// The list frame only holds the theme list; what the list reports belongs to the main window.
-LRESULT CALLBACK ListFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_NOTIFY:
-    case WM_COMMAND:
-      return SendMessageA(GetParent(frame), message, wParam, lParam);
-    default:
-      return DefWindowProcA(frame, message, wParam, lParam);
-  }
-}
-
 void RegisterClasses(HINSTANCE instance, WNDPROC mainProc) {
-  WNDCLASSA main{};
-  main.lpfnWndProc = mainProc;
-  main.hInstance = instance;
-  main.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
-  main.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  main.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  main.lpszClassName = kWindowClass;
-  RegisterClassA(&main);
-
-  WNDCLASSA frame{};
-  frame.lpfnWndProc = ListFrameProc;
-  frame.hInstance = instance;
-  frame.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  frame.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  frame.lpszClassName = kListFrameClass;
-  RegisterClassA(&frame);
+  RegisterFaceWindowClass(instance, kWindowClass, mainProc, LoadIconA(instance, MAKEINTRESOURCEA(1)));
+  // The list frame only holds the theme list; what the list reports belongs to the main window.
+  RegisterContainerClass(instance, kListFrameClass);
 }
 
 bool SelectionChanged(const NMLISTVIEW& change) {

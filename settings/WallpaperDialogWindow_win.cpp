@@ -4,6 +4,7 @@
 
 #include "settings/ComboBoxFit_win.h"
 #include "settings/SettingsTexts.h"
+#include "settings/WindowClasses_win.h"
 
 namespace vistrel {
 namespace {
@@ -56,35 +57,10 @@ const ControlLayout kLayout[] = {
 constexpr DWORD kFileListExtendedStyle =
     LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER;
 
-HFONT GuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
-
-// The panel only holds the controls; what they report belongs to the dialog.
-LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_NOTIFY:
-    case WM_COMMAND:
-      return SendMessageA(GetParent(panel), message, wParam, lParam);
-    default:
-      return DefWindowProcA(panel, message, wParam, lParam);
-  }
-}
-
 void RegisterClasses(HINSTANCE instance, WNDPROC dialogProc) {
-  WNDCLASSA dialog{};
-  dialog.lpfnWndProc = dialogProc;
-  dialog.hInstance = instance;
-  dialog.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  dialog.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  dialog.lpszClassName = kWindowClass;
-  RegisterClassA(&dialog);
-
-  WNDCLASSA panel{};
-  panel.lpfnWndProc = PanelProc;
-  panel.hInstance = instance;
-  panel.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  panel.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  panel.lpszClassName = kPanelClass;
-  RegisterClassA(&panel);
+  RegisterFaceWindowClass(instance, kWindowClass, dialogProc, nullptr);
+  // The panel only holds the controls; what they report belongs to the dialog.
+  RegisterContainerClass(instance, kPanelClass);
 }
 
 HWND CreateChild(const ControlLayout& layout, HWND parent, HINSTANCE instance) {

@@ -414,7 +414,7 @@ TEST(WallpaperDialog, WithoutThemeWallpaperItStartsInProgramFiles) {
   // Wine gives every process its own "ProgramFiles", the same for the program and this test.
   char programFiles[MAX_PATH] = "";
   ASSERT_NE(GetEnvironmentVariableA("ProgramFiles", programFiles, MAX_PATH), 0u);
-  WallpaperRun run({.themeWallpaper = false});
+  WallpaperRun run({.storedFiles = {}, .position = 0, .themeWallpaper = false});
   ASSERT_NE(run.Main(), nullptr);
   ASSERT_NE(run.Open(), nullptr);
   EXPECT_EQ(ComboBoxItems(run.Control(kFolderList)),
