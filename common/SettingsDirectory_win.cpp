@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <imagehlp.h>
+#include <shlobj.h>
 
 #include "common/OsVersion_win.h"
 #include "common/SettingsDirectory.h"
@@ -20,6 +21,18 @@ std::string EnvironmentValue(const char* name) {
     }
     value.resize(length);  // too small: `length` includes the terminating zero
   }
+}
+
+// APPDATA is set in every Windows session, but a program started with a stripped environment
+// (by a scheduler or a wrapper) would otherwise get "\Vistrel\": a folder at the root of the
+// current drive, shared by every user of the machine. The shell names the same folder that
+// APPDATA normally holds.
+std::string AppDataFolder() {
+  std::string folder = EnvironmentValue("APPDATA");
+  if (!folder.empty()) return folder;
+  char path[MAX_PATH] = "";
+  if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path))) return path;
+  return {};
 }
 
 }  // namespace
@@ -41,7 +54,7 @@ std::string ProgramDirectory() {
 std::string PrepareSettingsDirectory() {
   const int osVersionCode = CurrentOsVersionCode();
   const std::string directory =
-      SettingsDirectoryFor(osVersionCode, ProgramDirectory(), osVersionCode >= 70 ? EnvironmentValue("APPDATA") : "");
+      SettingsDirectoryFor(osVersionCode, ProgramDirectory(), osVersionCode >= 70 ? AppDataFolder() : "");
   if (osVersionCode >= 70) MakeSureDirectoryPathExists(directory.c_str());
   return directory;
 }

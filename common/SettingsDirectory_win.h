@@ -7,7 +7,8 @@ namespace vistrel {
 std::string ProgramDirectory();
 
 // The settings directory of this run (SettingsDirectoryFor with the running system's OS
-// version code). From Vista on the folder is created with all missing parents; whether that
+// version code; APPDATA unset or empty: the user's application-data folder as the shell
+// names it). From Vista on the folder is created with all missing parents; whether that
 // worked shows only later, when the settings file cannot be written.
 std::string PrepareSettingsDirectory();
 

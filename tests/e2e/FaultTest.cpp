@@ -321,6 +321,27 @@ TEST_F(Fault, TheLauncherEndsWithinItsBoundsWhenItsSurroundingsFail) {
     PrintFaultRow(c.what, Lifetime(run), SettingsFileHeld(used, known));
     EXPECT_EQ(ReadFile(File()), c.appData == box_.Path("AppData") ? rotated : OldContent());
   }
+
+  // An environment without APPDATA: the folder that APPDATA would name, as the shell knows it,
+  // and not a folder at the root of the current drive.
+  char shellAppData[MAX_PATH] = "";
+  ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, shellAppData)));
+  const std::string userFolder = std::string(shellAppData) + "\\Vistrel";
+  const std::string userFile = userFolder + "\\Vistrel.ini";
+  ASSERT_FALSE(FileExists(userFile)) << "the prefix's own settings file is in the way";
+  CreateDirectoryA(userFolder.c_str(), nullptr);
+  WriteFile(userFile, OldContent());
+  WriteFile(NextTheme(), "[Theme]\r\n");
+  auto environment = Environment("window");
+  environment["APPDATA"] = "";
+  Process run(launcher_, environment);
+  EXPECT_EQ(run.Wait(90s), DWORD{0}) << "the launcher did not end";
+  doubles::EndStandIns(Log());
+  PrintFaultRow("APPDATA not set", Lifetime(run), SettingsFileHeld(userFile, known));
+  EXPECT_EQ(ReadFile(userFile), rotated);
+  DeleteFileA(userFile.c_str());
+  RemoveDirectoryA(userFolder.c_str());
+  EXPECT_FALSE(FileExists(box_.Dir().substr(0, 3) + "Vistrel")) << "a settings folder at the drive's root";
 }
 
 // From the start of the process until the main window shows every row: a list of 10,000
