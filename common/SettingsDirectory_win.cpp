@@ -4,24 +4,12 @@
 #include <imagehlp.h>
 #include <shlobj.h>
 
+#include "common/EnvironmentExpansion_win.h"
 #include "common/OsVersion_win.h"
 #include "common/SettingsDirectory.h"
 
 namespace vistrel {
 namespace {
-
-std::string EnvironmentValue(const char* name) {
-  std::string value(256, '\0');
-  for (;;) {
-    const DWORD length = GetEnvironmentVariableA(name, value.data(), static_cast<DWORD>(value.size()));
-    if (length == 0) return {};
-    if (length < value.size()) {
-      value.resize(length);
-      return value;
-    }
-    value.resize(length);  // too small: `length` includes the terminating zero
-  }
-}
 
 // APPDATA is set in every Windows session, but a program started with a stripped environment
 // (by a scheduler or a wrapper) would otherwise get "\Vistrel\": a folder at the root of the

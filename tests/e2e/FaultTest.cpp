@@ -62,8 +62,6 @@ void EndChildrenOf(DWORD parentId) {
   CloseHandle(snapshot);
 }
 
-std::string AutostartLink() { return ShellFolder(CSIDL_STARTUP) + "Vistrel_Launch.lnk"; }
-
 // Both programs as on Windows 10, in one sandbox; the stand-ins log into it. "Übernehmen" puts
 // a link into the prefix's Startup folder, which every later Wine session would run: it is
 // removed before and after.
@@ -74,12 +72,10 @@ class Fault : public ::testing::Test {
     CreateDirectoryA(box_.Path("AppData\\Vistrel").c_str(), nullptr);
     CreateDirectoryA(box_.Path("Themen").c_str(), nullptr);
     launcher_ = box_.CopyProgram(kLauncher);
-    DeleteFileA(AutostartLink().c_str());
   }
   ~Fault() override {
     doubles::EndStandIns(Log());
-    DeleteFileA(AutostartLink().c_str());
-    RegSetKeyValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", REG_SZ, "", 1);
+    ResetDesktopWallpaper();
   }
 
   std::string File() const { return box_.Path("AppData\\Vistrel\\Vistrel.ini"); }
@@ -145,6 +141,7 @@ class Fault : public ::testing::Test {
     return milliseconds;
   }
 
+  ScopedAutostartLink noLink_;
   Sandbox box_;
   ScopedWindowsVersion launcherVersion_;
   ScopedWindowsVersion settingsVersion_;

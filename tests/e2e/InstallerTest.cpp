@@ -54,7 +54,7 @@ bool WaitUntilGone(const std::string& path, Milliseconds timeout) {
 TEST(Installer, SilentInstallAndUninstallLeaveNothingThatRunsAtSignIn) {
   const std::string installDir = ShellFolder(CSIDL_LOCAL_APPDATA) + "Programs\\Vistrel\\";
   const std::string startMenuLink = ShellFolder(CSIDL_PROGRAMS) + "Vistrel.lnk";
-  const std::string autostartLink = ShellFolder(CSIDL_STARTUP) + "Vistrel_Launch.lnk";
+  const std::string autostartLink = AutostartLink();
   const std::string settingsDir = ShellFolder(CSIDL_APPDATA) + "Vistrel\\";
   const std::string setup = DistDir() + "Vistrel-" VISTREL_VERSION_TEXT "-Setup.exe";
   ASSERT_TRUE(FileExists(setup)) << setup;
@@ -74,12 +74,7 @@ TEST(Installer, SilentInstallAndUninstallLeaveNothingThatRunsAtSignIn) {
 
   // The Start-menu entry starts the installed settings program; "Übernehmen" there stores the
   // theme list and puts the installed launcher into the Startup folder.
-  DeleteFileA(autostartLink.c_str());
-  // Whatever fails below, no autostart link outlives the test (Wine would run it at each start).
-  struct RemoveAtEnd {
-    std::string path;
-    ~RemoveAtEnd() { DeleteFileA(path.c_str()); }
-  } removeLink{autostartLink};
+  ScopedAutostartLink noLink;
   CreateDirectoryA(settingsDir.c_str(), nullptr);
   WriteFile(settingsDir + "Vistrel.ini", "[Themes]\r\nEntry0 = C:\\T\\a.theme\r\n");
   const std::string target = LinkTarget(startMenuLink);

@@ -16,21 +16,6 @@ enum : int { kAdd = 1, kRemove, kIntervalLabel, kIntervalEnd, kInterval, kApply,
 
 const char kTitle[] = "Vistrel v1.6";
 
-std::string AutostartLink() { return ShellFolder(CSIDL_STARTUP) + "Vistrel_Launch.lnk"; }
-
-// The autostart link of the prefix's user, present or absent for one test and gone after it
-// (a link left behind would start the launcher at each later Wine session).
-class ScopedAutostartLink {
- public:
-  explicit ScopedAutostartLink(bool present) {
-    DeleteFileA(AutostartLink().c_str());
-    if (present) WriteFile(AutostartLink(), "");  // any file of that name counts
-  }
-  ~ScopedAutostartLink() { DeleteFileA(AutostartLink().c_str()); }
-  ScopedAutostartLink(const ScopedAutostartLink&) = delete;
-  ScopedAutostartLink& operator=(const ScopedAutostartLink&) = delete;
-};
-
 // One run of the settings program in a sandbox of its own.
 class SettingsRun {
  public:

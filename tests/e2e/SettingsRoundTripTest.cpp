@@ -26,18 +26,6 @@ int TodayDayOfMonth() {
   return now.wDay;
 }
 
-std::string AutostartLink() { return ShellFolder(CSIDL_STARTUP) + "Vistrel_Launch.lnk"; }
-
-// No autostart link before the test, none after it: the Startup folder belongs to the whole
-// prefix, and Wine starts what it links at each session start.
-class CleanStartupFolder {
- public:
-  CleanStartupFolder() { DeleteFileA(AutostartLink().c_str()); }
-  ~CleanStartupFolder() { DeleteFileA(AutostartLink().c_str()); }
-  CleanStartupFolder(const CleanStartupFolder&) = delete;
-  CleanStartupFolder& operator=(const CleanStartupFolder&) = delete;
-};
-
 // One run of the settings program from `exe` with its settings under `appData`.
 class SettingsWindow {
  public:
@@ -93,7 +81,7 @@ struct Prepared {
 };
 
 TEST(SettingsRoundTrip, ApplyStoresAppliesAndLinksTheLauncherWhichThenRotates) {
-  CleanStartupFolder startup;
+  ScopedAutostartLink noLink;
   Sandbox box("roundtrip");
   ScopedWindowsVersion windows10("Vistrel.exe", "win10");
   ScopedWindowsVersion launcherOnWindows10("Vistrel_Launch.exe", "win10");
@@ -200,7 +188,7 @@ TEST(SettingsRoundTrip, ApplyStoresAppliesAndLinksTheLauncherWhichThenRotates) {
 // Values that name nothing: a theme number beyond the list, an interval that is no item, a gap
 // in the list. Nothing is selected, so nothing can be applied; closing saves nothing.
 TEST(SettingsRoundTrip, StoredValuesOutsideTheListSelectNothing) {
-  CleanStartupFolder startup;
+  ScopedAutostartLink noLink;
   Sandbox box("outside");
   ScopedWindowsVersion windows10("Vistrel.exe", "win10");
   const std::string settingsExe = box.CopyProgram("Vistrel.exe");

@@ -27,18 +27,6 @@ std::string SettingsFile(int playStartSound, int stepWide, const std::string& th
          "\r\nCurrentThemeNumber = " + std::to_string(currentThemeNumber) + "\r\n[Themes]\r\n" + themes + "[Wallpapers]\r\n" + wallpapers;
 }
 
-std::string Wallpaper() {
-  char value[1024] = {};
-  DWORD size = sizeof value;
-  RegGetValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", RRF_RT_REG_SZ, nullptr,
-               value, &size);
-  return value;
-}
-
-void ResetWallpaper() {
-  RegSetKeyValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", REG_SZ, "", 1);
-}
-
 std::string SystemRoot() {
   char root[MAX_PATH];
   GetEnvironmentVariableA("SystemRoot", root, MAX_PATH);
@@ -63,7 +51,7 @@ class ThemeApplication : public ::testing::Test {
     CreateDirectoryA(box_.Path("AppData\\Vistrel").c_str(), nullptr);
     CreateDirectoryA(box_.Path("Themen").c_str(), nullptr);
     exe_ = box_.CopyProgram(kLauncher);
-    ResetWallpaper();
+    ResetDesktopWallpaper();
     // Installed here too, so that these cases do not depend on another test having run first.
     EXPECT_TRUE(doubles::InstallControlPanelDouble());
     EXPECT_TRUE(doubles::RegisterThemeOpenerDouble());
@@ -121,7 +109,7 @@ TEST_F(ThemeApplication, BeforeWindows7TheControlPanelsVisibleWindowIsClosedWith
   for (const char* version : {"winxp", "vista"}) {
     SCOPED_TRACE(version);
     DeleteFileA(Log().c_str());
-    ResetWallpaper();
+    ResetDesktopWallpaper();
     Theme("Blau Hell.theme");
     // The stand-in's title is none of the two words: before Windows 7 the window is taken
     // for being the started program's visible window.
@@ -137,7 +125,7 @@ TEST_F(ThemeApplication, BeforeWindows7TheControlPanelsVisibleWindowIsClosedWith
     EXPECT_EQ(doubles::LogValues(run.log, "command "), std::vector<std::string>{command});
     EXPECT_EQ(doubles::LogEvents(run.log), (std::vector<std::string>{
                   "window Eigenschaften von Anzeige", "hidden", "0x0290 13", "end"}));
-    EXPECT_EQ(Wallpaper(), "D:\\Bilder\\Berg.jpg");
+    EXPECT_EQ(DesktopWallpaper(), "D:\\Bilder\\Berg.jpg");
     Report(version, run, 100 + 2000 + 1000 + 3000);
   }
 }
@@ -155,7 +143,7 @@ TEST_F(ThemeApplication, OnWindows7TheControlPanelsWindowIsFoundByTitleAndClosed
   EXPECT_TRUE(command[0].ends_with("/file:\"" + box_.Path("Themen\\Gruen.theme") + "\"")) << command[0];
   EXPECT_EQ(doubles::LogEvents(run.log),
             (std::vector<std::string>{"window  einstellungen ", "hidden", "WM_CLOSE", "end"}));
-  EXPECT_EQ(Wallpaper(), "") << "no wallpaper was chosen";
+  EXPECT_EQ(DesktopWallpaper(), "") << "no wallpaper was chosen";
   Report("win7", run, 100 + 2000 + 1000);
 }
 
@@ -163,14 +151,14 @@ TEST_F(ThemeApplication, AboveWindows7TheThemeFileIsOpenedThroughItsType) {
   for (const char* version : {"win81", "win10"}) {
     SCOPED_TRACE(version);
     DeleteFileA(Log().c_str());
-    ResetWallpaper();
+    ResetDesktopWallpaper();
     const std::string theme = Theme("Rot.theme");
     const LauncherRun run = RunLauncher(version, SettingsFile(0, 0, "Entry0 = A.theme\r\nEntry1 = " + theme + "\r\n", kWallpapers));
     ASSERT_EQ(run.exitCode, DWORD{0});
     EXPECT_EQ(doubles::LogValues(run.log, "file "), std::vector<std::string>{theme});
     EXPECT_EQ(doubles::LogEvents(run.log),
               (std::vector<std::string>{"window Anpassung", "hidden", "WM_CLOSE", "end"}));
-    EXPECT_EQ(Wallpaper(), "D:\\Bilder\\Berg.jpg");
+    EXPECT_EQ(DesktopWallpaper(), "D:\\Bilder\\Berg.jpg");
     Report(version, run, 100 + 2000 + 1000 + 3000);
   }
 }
@@ -182,7 +170,7 @@ TEST_F(ThemeApplication, AWindowThatNeverOpensEndsTheSearchAndTheWallpaperIsStil
                               {{"VISTREL_DOUBLE_MODE", "nowindow"}}, 120s);
   ASSERT_EQ(run.exitCode, DWORD{0}) << "the launcher did not end";
   EXPECT_EQ(doubles::LogValues(run.log, "file "), std::vector<std::string>{theme});
-  EXPECT_EQ(Wallpaper(), "D:\\Bilder\\Berg.jpg");
+  EXPECT_EQ(DesktopWallpaper(), "D:\\Bilder\\Berg.jpg");
   Report("no window, win10", run, 300 * 100 + 1000 + 3000);
   const std::string held = HeldAfterDueRun(themes);
   PrintFaultRow("personalization window never opens", run.milliseconds, held);
@@ -194,7 +182,7 @@ TEST_F(ThemeApplication, AThemeFileThatIsGoneCostsNoWait) {
   const LauncherRun run = RunLauncher("win10", SettingsFile(0, 0, themes, kWallpapers));
   ASSERT_EQ(run.exitCode, DWORD{0});
   EXPECT_TRUE(run.log.empty());
-  EXPECT_EQ(Wallpaper(), "") << "a wallpaper was set on top of a theme that was not applied";
+  EXPECT_EQ(DesktopWallpaper(), "") << "a wallpaper was set on top of a theme that was not applied";
   Report("theme file gone, win10", run, 0);
   const std::string held = HeldAfterDueRun(themes);
   PrintFaultRow("theme file gone", run.milliseconds, held);

@@ -429,11 +429,7 @@ TEST(WallpaperDialog, WithoutThemeWallpaperItStartsInProgramFiles) {
 // alone in the list, every due sign-in comes back to it and moves its list on: the first
 // picture, the second, then the theme's own wallpaper.
 TEST(WallpaperDialog, UebernehmenStoresTheListAndTheLauncherCyclesThroughIt) {
-  const std::string autostartLink = ShellFolder(CSIDL_STARTUP) + "Vistrel_Launch.lnk";
-  struct NoAutostartLink {
-    std::string path;
-    ~NoAutostartLink() { DeleteFileA(path.c_str()); }  // Wine would start it at each session
-  } noLink{autostartLink};
+  ScopedAutostartLink noLink;
   ASSERT_TRUE(doubles::RegisterThemeOpenerDouble());
 
   WallpaperRun run;
@@ -469,16 +465,13 @@ TEST(WallpaperDialog, UebernehmenStoresTheListAndTheLauncherCyclesThroughIt) {
   } kRuns[] = {{1, first}, {2, second}, {0, ""}};
   for (const auto& expected : kRuns) {
     SCOPED_TRACE(expected.position);
-    RegSetKeyValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", REG_SZ, "", 1);
+    ResetDesktopWallpaper();
     Process process(launcher, {{"APPDATA", run.Box().Path("AppData")}});
     ASSERT_EQ(process.Wait(60s), DWORD{0});
     const std::string rotated = ReadFile(run.SettingsFile());
     EXPECT_NE(rotated.find("Entry0 = " + list + std::to_string(expected.position) + "\r\n"), std::string::npos)
         << rotated;
-    char desktop[MAX_PATH] = "";
-    DWORD size = sizeof desktop;
-    RegGetValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", RRF_RT_REG_SZ, nullptr, desktop, &size);
-    EXPECT_EQ(std::string(desktop), expected.desktop);
+    EXPECT_EQ(DesktopWallpaper(), expected.desktop);
   }
 }
 

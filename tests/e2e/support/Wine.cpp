@@ -231,6 +231,26 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string AutostartLink() { return ShellFolder(CSIDL_STARTUP) + "Vistrel_Launch.lnk"; }
+
+ScopedAutostartLink::ScopedAutostartLink(bool present) {
+  DeleteFileA(AutostartLink().c_str());
+  if (present) WriteFile(AutostartLink(), "");
+}
+
+ScopedAutostartLink::~ScopedAutostartLink() { DeleteFileA(AutostartLink().c_str()); }
+
+std::string DesktopWallpaper() {
+  char value[1024] = {};
+  DWORD size = sizeof value;
+  RegGetValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", RRF_RT_REG_SZ, nullptr, value, &size);
+  return value;
+}
+
+void ResetDesktopWallpaper() {
+  RegSetKeyValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", REG_SZ, "", 1);
+}
+
 std::string SilentWav(int milliseconds) {
   const std::uint32_t rate = 8000;
   const std::uint32_t data = rate * milliseconds / 1000;  // 8-bit mono

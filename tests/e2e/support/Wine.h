@@ -100,6 +100,24 @@ std::string MessageBoxText(HWND box);
 bool FileExists(const std::string& path);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
+// The launcher's autostart link in the Startup folder of the prefix's user.
+std::string AutostartLink();
+
+// No autostart link before and after a scope (a link left behind would start the launcher at
+// each later Wine session); with `present`, an empty file of that name meanwhile, which the
+// settings program counts as the link.
+class ScopedAutostartLink {
+ public:
+  explicit ScopedAutostartLink(bool present = false);
+  ~ScopedAutostartLink();
+  ScopedAutostartLink(const ScopedAutostartLink&) = delete;
+  ScopedAutostartLink& operator=(const ScopedAutostartLink&) = delete;
+};
+
+// The wallpaper that Windows was last told to use, as the registry keeps it, and its reset.
+std::string DesktopWallpaper();
+void ResetDesktopWallpaper();
+
 // A WAV file of silence, `milliseconds` long (8 kHz, 8-bit mono).
 std::string SilentWav(int milliseconds);
 
