@@ -4,7 +4,7 @@ include(GoogleTest)
 
 file(GLOB VISTREL_NATIVE_TEST_SOURCES CONFIGURE_DEPENDS tests/native/*.cpp)
 add_executable(vistrel_core_tests ${VISTREL_NATIVE_TEST_SOURCES})
-target_link_libraries(vistrel_core_tests PRIVATE vistrel_core GTest::gtest GTest::gtest_main)
+target_link_libraries(vistrel_core_tests PRIVATE vistrel_core vistrel_image GTest::gtest GTest::gtest_main)
 target_compile_definitions(vistrel_core_tests PRIVATE
   VISTREL_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
 vistrel_defaults(vistrel_core_tests)

@@ -36,6 +36,7 @@ endfunction()
 vistrel_win_library(vistrel_common_win common)
 vistrel_win_library(vistrel_launcher_win launcher)
 vistrel_win_library(vistrel_settings_win settings)
+target_link_libraries(vistrel_settings_win PUBLIC vistrel_image)
 
 function(vistrel_program name entry library description)
   set(VISTREL_FILE_DESCRIPTION "${description}")

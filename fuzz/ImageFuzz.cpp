@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "settings/ImageFormat.h"
-#include "settings/PreviewPixels.h"
+#include "image/ImageFormat.h"
+#include "image/PreviewPixels.h"
 
 using namespace vistrel;
 

@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "settings/GradientImage.h"
-#include "settings/ImageFormat.h"
-#include "settings/PreviewPixels.h"
-#include "settings/PreviewSize.h"
+#include "image/GradientImage.h"
+#include "image/ImageFormat.h"
+#include "image/PreviewPixels.h"
+#include "image/PreviewSize.h"
 #include "settings/PreviewTexts.h"
 
 namespace vistrel {

@@ -1,6 +1,6 @@
 #pragma once
 // The picture on the preview button, on Windows: the wallpaper averaged to 135 x 100 by the
-// portable pipeline (settings/PreviewPixels.h) and turned into a 32-bit DIB section, an icon
+// portable pipeline (image/PreviewPixels.h) and turned into a 32-bit DIB section, an icon
 // drawn by the platform at its own size, or the fallback gradient with its caption.
 #include <windows.h>
 
@@ -10,7 +10,7 @@
 namespace vistrel {
 
 // A new top-down DIB section of width x height at depth 24 or 32 bits per pixel, each row one
-// colour of the vertical gradient from start to end (COLORREFs; see settings/GradientImage.h),
+// colour of the vertical gradient from start to end (COLORREFs; see image/GradientImage.h),
 // 32-bit pixels fully opaque. nullptr when it cannot be created (or for another depth).
 HBITMAP MakeGradientImage(int width, int height, int depth, COLORREF start, COLORREF end);
 

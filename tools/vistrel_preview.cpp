@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "settings/GradientImage.h"
-#include "settings/ImageFormat.h"
-#include "settings/PreviewPixels.h"
-#include "settings/PreviewSize.h"
+#include "image/GradientImage.h"
+#include "image/ImageFormat.h"
+#include "image/PreviewPixels.h"
+#include "image/PreviewSize.h"
 
 namespace {
 

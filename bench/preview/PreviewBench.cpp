@@ -27,7 +27,7 @@
 
 #include <jpeglib.h>
 
-#include "settings/PreviewPixels.h"
+#include "image/PreviewPixels.h"
 
 extern char** environ;
 

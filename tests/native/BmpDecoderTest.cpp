@@ -1,4 +1,4 @@
-#include "settings/BmpDecoder.h"
+#include "image/BmpDecoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "settings/GradientImage.h"
+#include "image/GradientImage.h"
 
 #include <gtest/gtest.h>
 

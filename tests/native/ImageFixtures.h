@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/RgbImage.h"
+#include "image/RgbImage.h"
 
 namespace vistrel::fixtures {
 

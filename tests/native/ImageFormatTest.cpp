@@ -1,4 +1,4 @@
-#include "settings/ImageFormat.h"
+#include "image/ImageFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "settings/Jpeg2000Decoder.h"
+#include "image/Jpeg2000Decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ImageFixtures.h"
-#include "settings/ImageFormat.h"
+#include "image/ImageFormat.h"
 
 namespace vistrel {
 namespace {

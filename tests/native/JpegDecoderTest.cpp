@@ -1,4 +1,4 @@
-#include "settings/JpegDecoder.h"
+#include "image/JpegDecoder.h"
 
 #include <gtest/gtest.h>
 

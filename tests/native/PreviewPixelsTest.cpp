@@ -1,4 +1,4 @@
-#include "settings/PreviewPixels.h"
+#include "image/PreviewPixels.h"
 
 #include <gtest/gtest.h>
 

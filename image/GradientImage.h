@@ -5,7 +5,7 @@
 // (252, 0, 3), not red.
 #include <vector>
 
-#include "settings/RgbImage.h"
+#include "image/RgbImage.h"
 
 namespace vistrel {
 

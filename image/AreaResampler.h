@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "settings/RgbImage.h"
+#include "image/RgbImage.h"
 
 namespace vistrel {
 

@@ -4,8 +4,8 @@
 // which is what the area resampler would have made of it.
 #include <optional>
 
-#include "settings/ImageFormat.h"
-#include "settings/RgbImage.h"
+#include "image/ImageFormat.h"
+#include "image/RgbImage.h"
 
 namespace vistrel {
 

@@ -5,8 +5,8 @@
 // into the area resampler, so nothing as large as the picture is ever allocated.
 #include <optional>
 
-#include "settings/ImageFormat.h"
-#include "settings/RgbImage.h"
+#include "image/ImageFormat.h"
+#include "image/RgbImage.h"
 
 namespace vistrel {
 

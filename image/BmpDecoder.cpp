@@ -1,4 +1,4 @@
-#include "settings/BmpDecoder.h"
+#include "image/BmpDecoder.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "settings/AreaResampler.h"
-#include "settings/PreviewSize.h"
+#include "image/AreaResampler.h"
+#include "image/PreviewSize.h"
 
 namespace vistrel {
 namespace {

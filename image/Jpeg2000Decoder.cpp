@@ -1,4 +1,4 @@
-#include "settings/Jpeg2000Decoder.h"
+#include "image/Jpeg2000Decoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,8 +7,8 @@
 
 #include <openjpeg.h>
 
-#include "settings/AreaResampler.h"
-#include "settings/PreviewSize.h"
+#include "image/AreaResampler.h"
+#include "image/PreviewSize.h"
 
 namespace vistrel {
 namespace {

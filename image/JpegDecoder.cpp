@@ -1,4 +1,4 @@
-#include "settings/JpegDecoder.h"
+#include "image/JpegDecoder.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -8,8 +8,8 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "settings/AreaResampler.h"
-#include "settings/PreviewSize.h"
+#include "image/AreaResampler.h"
+#include "image/PreviewSize.h"
 
 namespace vistrel {
 namespace {

@@ -1,9 +1,9 @@
-#include "settings/ImageFormat.h"
+#include "image/ImageFormat.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "settings/PreviewSize.h"
+#include "image/PreviewSize.h"
 
 namespace vistrel {
 namespace {

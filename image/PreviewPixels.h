@@ -5,8 +5,8 @@
 // platform decodes them (see ImageFormat.h).
 #include <optional>
 
-#include "settings/ImageFormat.h"
-#include "settings/RgbImage.h"
+#include "image/ImageFormat.h"
+#include "image/RgbImage.h"
 
 namespace vistrel {
 

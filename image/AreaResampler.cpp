@@ -1,4 +1,4 @@
-#include "settings/AreaResampler.h"
+#include "image/AreaResampler.h"
 
 #include <algorithm>
 

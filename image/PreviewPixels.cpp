@@ -1,11 +1,11 @@
-#include "settings/PreviewPixels.h"
+#include "image/PreviewPixels.h"
 
 #include <new>
 
-#include "settings/BmpDecoder.h"
-#include "settings/Jpeg2000Decoder.h"
-#include "settings/JpegDecoder.h"
-#include "settings/PreviewSize.h"
+#include "image/BmpDecoder.h"
+#include "image/Jpeg2000Decoder.h"
+#include "image/JpegDecoder.h"
+#include "image/PreviewSize.h"
 
 namespace vistrel {
 
