@@ -175,6 +175,29 @@ void WallpaperDialogWindowWin::AppendRow(const WallpaperRow& row, bool standard)
   SendMessageA(list, LVM_SETITEMTEXTA, index, reinterpret_cast<LPARAM>(&type));
 }
 
+void WallpaperDialogWindowWin::AppendRows(const std::vector<WallpaperRow>& rows) {
+  HWND list = Control(kWallpaperFileListId);
+  if (!list || rows.empty()) return;
+  SendMessageA(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(RowCount()) + rows.size(), 0);
+  BeginRowChanges();
+  for (const WallpaperRow& row : rows) AppendRow(row, false);
+  EndRowChanges();
+}
+
+// A list that redraws lays itself out after every row it gains or loses and repaints every
+// tick it shows; without redrawing it does so once, at the end. Nested calls count.
+void WallpaperDialogWindowWin::BeginRowChanges() {
+  HWND list = Control(kWallpaperFileListId);
+  if (list && rowChangeDepth_++ == 0) SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+}
+
+void WallpaperDialogWindowWin::EndRowChanges() {
+  HWND list = Control(kWallpaperFileListId);
+  if (!list || rowChangeDepth_ == 0 || --rowChangeDepth_ > 0) return;
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+}
+
 int WallpaperDialogWindowWin::RowCount() const {
   return static_cast<int>(SendMessageA(Control(kWallpaperFileListId), LVM_GETITEMCOUNT, 0, 0));
 }
