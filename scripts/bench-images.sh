@@ -28,13 +28,22 @@ fi
 progressive=.vistrel-bench-images-progressive-1
 if [ ! -f "$progressive" ]; then
   echo "bench-images: making progressive wallpapers and their baseline twins in $out (once)"
-  convert -seed 7 -size 1920x1080 plasma:fractal -blur 0x2 base.png
-  for spec in 7680x4320:2x2 10240x5760:1x1 15360x8640:2x2; do
+  convert -seed 7 -size 1920x1080 plasma:fractal -blur 0x2 -depth 8 base.png
+  for spec in 7680x4320:2x2 10240x5760:1x1; do
     size=${spec%%:*}
     convert base.png -resize "${size}!" -seed 11 -attenuate 0.8 +noise Gaussian -quality 90 \
       -sampling-factor "${spec##*:}" -interlace JPEG "photo-$size-progressive.jpg"
+  done
+  # 16K lies beyond ImageMagick's default pixel cache limits (128 megapixels): libvips makes it,
+  # with grain of its own.
+  vips resize base.png big.v 8
+  vips gaussnoise noise.v 15360 8640 --sigma 20 --mean 0
+  vips add big.v noise.v sum.v
+  vips cast sum.v grain.v uchar
+  vips jpegsave grain.v photo-15360x8640-progressive.jpg --Q 90 --interlace --subsample-mode on
+  rm -f base.png big.v noise.v sum.v grain.v
+  for size in 7680x4320 10240x5760 15360x8640; do
     jpegtran -copy all -outfile "photo-$size-baseline-twin.jpg" "photo-$size-progressive.jpg"
   done
-  rm -f base.png
   touch "$progressive"
 fi

@@ -163,10 +163,14 @@ void WallpaperDialogWindowWin::ClearRows() { SendMessageA(Control(kWallpaperFile
 void WallpaperDialogWindowWin::AppendRow(const WallpaperRow& row, bool standard) {
   HWND list = Control(kWallpaperFileListId);
   LVITEMA item{};
-  item.mask = LVIF_TEXT | LVIF_PARAM;
+  // Unticked from the start: the list would otherwise set the check box's state as a change
+  // of its own, notifications included.
+  item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
   item.iItem = RowCount();
   item.pszText = const_cast<char*>(row.name.c_str());
   item.lParam = standard ? kStandardRowTag : 0;
+  item.state = INDEXTOSTATEIMAGEMASK(1);
+  item.stateMask = LVIS_STATEIMAGEMASK;
   const auto index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
   if (index < 0) return;
   LVITEMA type{};

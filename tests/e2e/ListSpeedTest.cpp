@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 namespace vistrel::e2e {
@@ -31,10 +32,6 @@ long long MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// The time until `done` holds, or kOver.
-long long TimeUntil(Clock::time_point start, const std::function<bool()>& done) {
-  return WaitUntil(done, kLimit) ? MillisecondsSince(start) : kOver;
-}
 
 std::string Number(int n) {
   char text[8];
@@ -42,45 +39,72 @@ std::string Number(int n) {
   return text;
 }
 
-int ItemCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
-
-bool Ticked(HWND list, int row) {
-  return ((SendMessageA(list, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) >> 12) == 2;
+// Asked with a time-out, so that a program busy for minutes cannot hold the test beyond its
+// limit: no answer counts as not yet.
+LRESULT Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT noAnswer) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, 200, &result)) return noAnswer;
+  return static_cast<LRESULT>(result);
 }
+
+int ItemCount(HWND list) { return static_cast<int>(Ask(list, LVM_GETITEMCOUNT, 0, 0, -1)); }
+
+// 1 ticked, 0 not, -1 no answer yet.
+int Tick(HWND list, int row) {
+  const LRESULT state = Ask(list, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK, -1);
+  return state == -1 ? -1 : ((state & LVIS_STATEIMAGEMASK) >> 12) == 2;
+}
+bool Ticked(HWND list, int row) { return Tick(list, row) == 1; }
 
 class ListSpeed : public ::testing::Test {
  protected:
-  // Beside the drives, where Wine's folder-choice dialog finds its way in its tree.
-  ListSpeed() : box_("lists", "C:\\"), version_("Vistrel.exe", "win10") {
+  // One folder for the whole suite, beside the drives (where Wine's folder-choice dialog finds
+  // its way in its tree); its many files are made once, when a test first needs them.
+  static void SetUpTestSuite() {
+    box_ = new Sandbox("lists", "C:\\");
     for (const char* folder : {"AppData", "AppData\\Vistrel", "Themen", "Klein"}) {
-      CreateDirectoryA(box_.Path(folder).c_str(), nullptr);
+      CreateDirectoryA(box_->Path(folder).c_str(), nullptr);
     }
-    WriteFile(box_.Path("Klein\\a.jpg"), "x");
-    exe_ = box_.CopyProgram("Vistrel.exe");
+    WriteFile(box_->Path("Klein\\a.jpg"), "x");
+    WriteFile(box_->Path("Themen\\Blue.theme"),
+              "[Control Panel\\Desktop]\r\nWallpaper=" + box_->Path("Klein\\a.jpg") + "\r\n");
+  }
+  static void TearDownTestSuite() {
+    delete box_;
+    box_ = nullptr;
   }
 
-  // N theme files of one byte each, and N pictures in a folder of their own.
-  void MakeFiles(int rows) {
-    const std::string pictures = Pictures(rows);
-    CreateDirectoryA(pictures.c_str(), nullptr);
-    for (int i = 0; i < rows; ++i) {
-      WriteFile(ThemePath(i), "x");
-      WriteFile(pictures + "\\Bild " + Number(i) + ".jpg", "x");
-    }
-    WriteFile(box_.Path("Themen\\Blue.theme"),
-              "[Control Panel\\Desktop]\r\nWallpaper=" + box_.Path("Klein\\a.jpg") + "\r\n");
+  ListSpeed() : version_("Vistrel.exe", "win10") { exe_ = box_->CopyProgram("Vistrel.exe"); }
+
+  // The time until `done` holds, or kOver.
+  static long long TimeUntil(Clock::time_point start, const std::function<bool()>& done) {
+    return WaitUntil(done, kLimit) ? MillisecondsSince(start) : kOver;
   }
-  std::string ThemePath(int i) const { return box_.Path("Themen\\Thema " + Number(i) + ".theme"); }
-  std::string Pictures(int rows) const { return box_.Path("Bilder" + std::to_string(rows)); }
+  ~ListSpeed() override { Stop(); }
+
+  // N theme files of one byte each (kept from one size to the next), and N pictures in a
+  // folder of their own.
+  void MakeThemes(int rows) {
+    for (int i = 0; i < rows; ++i) {
+      if (!FileExists(ThemePath(i))) WriteFile(ThemePath(i), "x");
+    }
+  }
+  void MakePictures(int rows) {
+    const std::string pictures = Pictures(rows);
+    if (!CreateDirectoryA(pictures.c_str(), nullptr)) return;
+    for (int i = 0; i < rows; ++i) WriteFile(pictures + "\\Bild " + Number(i) + ".jpg", "x");
+  }
+  static std::string ThemePath(int i) { return box_->Path("Themen\\Thema " + Number(i) + ".theme"); }
+  static std::string Pictures(int rows) { return box_->Path("Bilder" + std::to_string(rows)); }
 
   // The settings program on a settings file with these themes and one wallpaper list.
   HWND Start(const std::vector<std::string>& themes, const std::string& wallpapers = "") {
     std::string settings = "[LastChange]\r\nCurrentThemeNumber=0\r\n[Themes]\r\n";
     for (std::size_t i = 0; i < themes.size(); ++i) settings += "Entry" + std::to_string(i) + "=" + themes[i] + "\r\n";
     if (!wallpapers.empty()) settings += "[Wallpapers]\r\nEntry0=" + wallpapers + "\r\n";
-    WriteFile(box_.Path("AppData\\Vistrel\\Vistrel.ini"), settings);
+    WriteFile(box_->Path("AppData\\Vistrel\\Vistrel.ini"), settings);
     process_.reset();
-    process_.emplace(exe_, std::map<std::string, std::string>{{"APPDATA", box_.Path("AppData")}});
+    process_.emplace(exe_, std::map<std::string, std::string>{{"APPDATA", box_->Path("AppData")}});
     main_ = WaitForTitledWindow(process_->Id(), kMainTitle, 60s);
     return main_;
   }
@@ -92,15 +116,21 @@ class ListSpeed : public ::testing::Test {
     PostClick(GetDlgItem(main_, kMainIdBase + kAdd));
     HWND dialog = WaitForTitledWindow(process_->Id(), "Theme(s) w\xE4hlen", 10s);
     if (!dialog) return kOver;
-    const std::string folder = box_.Path("Themen");
+    const std::string folder = box_->Path("Themen");
     OpenFileDialogChoose(dialog, folder + "\\");
     if (!WaitUntil([&] { return OpenFileDialogFolder(dialog) == folder; }, 10s)) return kOver;
     std::string names;
     for (int i = 0; i < rows; ++i) names += "\"Thema " + Number(i) + ".theme\" ";
     OpenFileDialogChoose(dialog, names);
     const auto start = Clock::now();
-    return TimeUntil(start, [&] { return ItemCount(ThemeList()) == rows; });
+    // The open-file dialog (Wine's) first takes the names apart and looks at every file; the
+    // program's own part starts when it has closed.
+    const long long closed = TimeUntil(start, [&] { return !IsWindow(dialog); });
+    const long long shown = TimeUntil(start, [&] { return ItemCount(ThemeList()) == rows; });
+    afterDialog_[rows] = closed == kOver || shown == kOver ? kOver : shown - closed;
+    return shown;
   }
+  std::map<int, long long> afterDialog_;
 
   long long RemoveAll(int rows) {
     std::vector<std::string> themes;
@@ -125,7 +155,7 @@ class ListSpeed : public ::testing::Test {
   HWND OpenDialog(const std::string& folder, int ticked, long long* milliseconds) {
     std::string stored;
     for (int i = 0; i < ticked; ++i) stored += folder + "\\Bild " + Number(i) + ".JPG*";
-    if (!Start({box_.Path("Themen\\Blue.theme")}, stored.empty() ? "" : stored + "0")) return nullptr;
+    if (!Start({box_->Path("Themen\\Blue.theme")}, stored.empty() ? "" : stored + "0")) return nullptr;
     HWND preview = GetDlgItem(main_, kMainIdBase + kPreview);
     if (!WaitUntil([&] { return IsWindowEnabled(preview) != FALSE; }, 30s)) return nullptr;
     const auto start = Clock::now();
@@ -146,7 +176,7 @@ class ListSpeed : public ::testing::Test {
   }
 
   long long ChangeFolder(int rows) {
-    HWND dialog = OpenDialog(box_.Path("Klein"), 0, nullptr);
+    HWND dialog = OpenDialog(box_->Path("Klein"), 0, nullptr);
     if (!dialog) return kOver;
     HWND combo = GetDlgItem(GetDlgItem(dialog, kPanel), kFolderList);
     SendMessageA(combo, CB_SETCURSEL, 1, 0);
@@ -160,9 +190,10 @@ class ListSpeed : public ::testing::Test {
     return TimeUntil(start, [&] { return !IsWindow(choice) && ItemCount(Files(dialog)) == rows + 1; });
   }
 
-  // Ticks every file row, then unticks them: the two times.
+  // Ticks every file row, then unticks them: the two times. (The stored list ticks one file,
+  // so that the dialog opens on the folder.)
   std::pair<long long, long long> SelectAll(int rows) {
-    HWND dialog = OpenDialog(Pictures(rows), 0, nullptr);
+    HWND dialog = OpenDialog(Pictures(rows), 1, nullptr);
     if (!dialog) return {kOver, kOver};
     HWND files = Files(dialog);
     HWND box = GetDlgItem(GetDlgItem(dialog, kPanel), kSelectAll);
@@ -170,7 +201,8 @@ class ListSpeed : public ::testing::Test {
       const auto start = Clock::now();
       PostMessageA(box, BM_CLICK, 0, 0);
       return TimeUntil(start, [&] {
-        return Ticked(files, 1) == ticked && Ticked(files, rows) == ticked && Ticked(files, rows / 2) == ticked;
+        const int wanted = ticked ? 1 : 0;
+        return Tick(files, 1) == wanted && Tick(files, rows) == wanted && Tick(files, rows / 2) == wanted;
       });
     };
     const long long on = flip(true);
@@ -179,7 +211,7 @@ class ListSpeed : public ::testing::Test {
     return {on, off};
   }
 
-  Sandbox box_;
+  static Sandbox* box_;
   ScopedWindowsVersion version_;
   ScopedAutostartLink noLink_;
   std::string exe_;
@@ -203,29 +235,54 @@ void PrintRow(const char* operation, const std::map<int, long long>& times) {
               Cell(times.at(100)).c_str(), Cell(times.at(1000)).c_str(), Cell(tenThousand).c_str(), growth.c_str());
 }
 
-TEST_F(ListSpeed, ListOperationsAt100To10000Rows) {
-  std::map<std::string, std::map<int, long long>> table;
-  auto record = [&](const char* operation, int rows, long long milliseconds) {
-    table[operation][rows] = milliseconds;
-    std::printf("[ lists    ] %s, %d rows: %s ms\n", operation, rows, Cell(milliseconds).c_str());
-    std::fflush(stdout);
-  };
+Sandbox* ListSpeed::box_ = nullptr;
+
+// One row of figures: the operation at each size, printed as it is measured and as a row.
+void Measure(const char* operation, const std::function<long long(int)>& run) {
+  std::map<int, long long> times;
   for (int rows : kSizes) {
-    MakeFiles(rows);
-    record("Hinzufuegen of N theme files", rows, AddThemes(rows));
-    record("Entfernen of N selected rows", rows, RemoveAll(rows));
-    record("wallpaper dialog opening, N ticked", rows, FirstOpening(rows));
-    record("wallpaper dialog folder change", rows, ChangeFolder(rows));
-    const auto [on, off] = SelectAll(rows);
-    record("Alle Auswaehlen (tick N)", rows, on);
-    record("Alle Abwaehlen (untick N)", rows, off);
-    Stop();
+    times[rows] = run(rows);
+    std::printf("[ lists    ] %s, %d rows: %s ms\n", operation, rows, Cell(times[rows]).c_str());
+    std::fflush(stdout);
   }
-  for (const char* operation :
-       {"Hinzufuegen of N theme files", "Entfernen of N selected rows", "wallpaper dialog opening, N ticked",
-        "wallpaper dialog folder change", "Alle Auswaehlen (tick N)", "Alle Abwaehlen (untick N)"}) {
-    PrintRow(operation, table[operation]);
-  }
+  PrintRow(operation, times);
+}
+
+TEST_F(ListSpeed, AddingThemes) {
+  Measure("Hinzufuegen of N theme files", [&](int rows) {
+    MakeThemes(rows);
+    return AddThemes(rows);
+  });
+  PrintRow("of that, after the dialog closed", afterDialog_);
+}
+
+TEST_F(ListSpeed, RemovingSelectedThemes) {
+  Measure("Entfernen of N selected rows", [&](int rows) { return RemoveAll(rows); });
+}
+
+TEST_F(ListSpeed, WallpaperDialogOpening) {
+  Measure("wallpaper dialog opening, N ticked", [&](int rows) {
+    MakePictures(rows);
+    return FirstOpening(rows);
+  });
+}
+
+TEST_F(ListSpeed, WallpaperDialogFolderChange) {
+  Measure("wallpaper dialog folder change", [&](int rows) {
+    MakePictures(rows);
+    return ChangeFolder(rows);
+  });
+}
+
+TEST_F(ListSpeed, TickingAndUntickingAll) {
+  std::map<int, long long> off;
+  Measure("Alle Auswaehlen (tick N)", [&](int rows) {
+    MakePictures(rows);
+    const auto [on, offTime] = SelectAll(rows);
+    off[rows] = offTime;
+    return on;
+  });
+  PrintRow("Alle Abwaehlen (untick N)", off);
 }
 
 }  // namespace
