@@ -112,7 +112,9 @@ void WallpaperDialogWindowWin::CreateControls() {
 }
 
 void WallpaperDialogWindowWin::SetUpFileList() {
-  HWND list = Control(kWallpaperFileListId);
+  // Kept at hand: the row operations run once per row, and looking a control up among the
+  // panel's children costs a round trip to the window server under Wine.
+  HWND list = fileList_ = Control(kWallpaperFileListId);
   if (!list) return;
   SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, kFileListExtendedStyle, kFileListExtendedStyle);
   const std::pair<const char*, int> columns[] = {{texts::kNameColumn, kNameColumnWidth},
@@ -130,7 +132,7 @@ void WallpaperDialogWindowWin::SetUpFileList() {
 void WallpaperDialogWindowWin::Show() {
   ShowWindow(window_, SW_SHOWNORMAL);
   UpdateWindow(window_);
-  if (HWND list = Control(kWallpaperFileListId)) SetFocus(list);
+  if (HWND list = fileList_) SetFocus(list);
 }
 
 void WallpaperDialogWindowWin::Destroy() {
@@ -138,6 +140,7 @@ void WallpaperDialogWindowWin::Destroy() {
   HWND window = window_;
   window_ = nullptr;
   panel_ = nullptr;
+  fileList_ = nullptr;
   DestroyWindow(window);
 }
 
@@ -158,10 +161,10 @@ int WallpaperDialogWindowWin::FolderListSelection() const {
   return static_cast<int>(SendMessageA(Control(kWallpaperFolderListId), CB_GETCURSEL, 0, 0));
 }
 
-void WallpaperDialogWindowWin::ClearRows() { SendMessageA(Control(kWallpaperFileListId), LVM_DELETEALLITEMS, 0, 0); }
+void WallpaperDialogWindowWin::ClearRows() { SendMessageA(fileList_, LVM_DELETEALLITEMS, 0, 0); }
 
 void WallpaperDialogWindowWin::AppendRow(const WallpaperRow& row, bool standard) {
-  HWND list = Control(kWallpaperFileListId);
+  HWND list = fileList_;
   LVITEMA item{};
   // Unticked from the start: the list would otherwise set the check box's state as a change
   // of its own, notifications included.
@@ -180,7 +183,7 @@ void WallpaperDialogWindowWin::AppendRow(const WallpaperRow& row, bool standard)
 }
 
 void WallpaperDialogWindowWin::AppendRows(const std::vector<WallpaperRow>& rows) {
-  HWND list = Control(kWallpaperFileListId);
+  HWND list = fileList_;
   if (!list || rows.empty()) return;
   SendMessageA(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(RowCount()) + rows.size(), 0);
   BeginRowChanges();
@@ -191,23 +194,23 @@ void WallpaperDialogWindowWin::AppendRows(const std::vector<WallpaperRow>& rows)
 // A list that redraws lays itself out after every row it gains or loses and repaints every
 // tick it shows; without redrawing it does so once, at the end. Nested calls count.
 void WallpaperDialogWindowWin::BeginRowChanges() {
-  HWND list = Control(kWallpaperFileListId);
+  HWND list = fileList_;
   if (list && rowChangeDepth_++ == 0) SendMessageA(list, WM_SETREDRAW, FALSE, 0);
 }
 
 void WallpaperDialogWindowWin::EndRowChanges() {
-  HWND list = Control(kWallpaperFileListId);
+  HWND list = fileList_;
   if (!list || rowChangeDepth_ == 0 || --rowChangeDepth_ > 0) return;
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
 }
 
 int WallpaperDialogWindowWin::RowCount() const {
-  return static_cast<int>(SendMessageA(Control(kWallpaperFileListId), LVM_GETITEMCOUNT, 0, 0));
+  return static_cast<int>(SendMessageA(fileList_, LVM_GETITEMCOUNT, 0, 0));
 }
 
 bool WallpaperDialogWindowWin::IsRowTicked(int row) const {
-  const auto state = SendMessageA(Control(kWallpaperFileListId), LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK);
+  const auto state = SendMessageA(fileList_, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK);
   return ((state & LVIS_STATEIMAGEMASK) >> 12) == 2;
 }
 
@@ -215,18 +218,18 @@ void WallpaperDialogWindowWin::SetRowTicked(int row, bool ticked) {
   LVITEMA item{};
   item.stateMask = LVIS_STATEIMAGEMASK;
   item.state = INDEXTOSTATEIMAGEMASK(ticked ? 2 : 1);
-  SendMessageA(Control(kWallpaperFileListId), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+  SendMessageA(fileList_, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
 }
 
 int WallpaperDialogWindowWin::SelectedRow() const {
   return static_cast<int>(
-      SendMessageA(Control(kWallpaperFileListId), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+      SendMessageA(fileList_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 void WallpaperDialogWindowWin::DeselectRow(int row) {
   LVITEMA item{};
   item.stateMask = LVIS_SELECTED;
-  SendMessageA(Control(kWallpaperFileListId), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+  SendMessageA(fileList_, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
 }
 
 bool WallpaperDialogWindowWin::IsSelectAllTicked() const {
@@ -264,6 +267,7 @@ LRESULT WallpaperDialogWindowWin::OnMessage(UINT message, WPARAM wParam, LPARAM 
       HWND gone = window_;
       window_ = nullptr;
       panel_ = nullptr;
+      fileList_ = nullptr;
       Emit(WallpaperDialogEvent::Cancel);
       return DefWindowProcA(gone, message, wParam, lParam);
     }

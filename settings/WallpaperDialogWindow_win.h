@@ -63,6 +63,7 @@ class WallpaperDialogWindowWin final : public WallpaperDialogWindow {
   EventSink sink_;
   HWND window_ = nullptr;
   HWND panel_ = nullptr;
+  HWND fileList_ = nullptr;
   // Many notifications of the list view reach the logic as one event, after the list is done.
   bool listEventPosted_ = false;
   int rowChangeDepth_ = 0;  // BeginRowChanges calls not yet ended
