@@ -54,7 +54,7 @@ std::size_t IniDocument::KeyIndex::Find(std::string_view name, const std::vector
   return kNoLine;
 }
 
-void IniDocument::KeyIndex::Insert(std::size_t line, const std::vector<Line>& lines) {
+std::size_t IniDocument::KeyIndex::FindOrAdd(std::string_view name, std::size_t line, const std::vector<Line>& lines) {
   if ((count_ + 1) * 2 > slots_.size()) {
     // At most half full, so that a miss ends after a slot or two.
     std::vector<Slot> old = std::move(slots_);
@@ -67,15 +67,15 @@ void IniDocument::KeyIndex::Insert(std::size_t line, const std::vector<Line>& li
       slots_[i] = slot;
     }
   }
-  const std::string_view name = lines[line].name;
   const std::uint32_t hash = FoldedHash(name);
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;
   for (; slots_[i].line; i = (i + 1) & mask) {
-    if (slots_[i].hash == hash && EqualsFolded(lines[slots_[i].line - 1].name, name)) return;
+    if (slots_[i].hash == hash && EqualsFolded(lines[slots_[i].line - 1].name, name)) return slots_[i].line - 1;
   }
   slots_[i] = {hash, static_cast<std::uint32_t>(line + 1)};
   ++count_;
+  return kNoLine;
 }
 
 std::string Latin1ToUtf8(std::string_view text) {
@@ -196,15 +196,18 @@ bool IniDocument::SelectGroup(std::string_view name) {
   return true;
 }
 
+void IniDocument::IndexKeys(const Section& section) const {
+  if (section.indexed) return;
+  for (std::size_t i = 0; i < section.lines.size(); ++i) {
+    if (section.lines[i].kind == Line::Kind::Key) section.keys.FindOrAdd(section.lines[i].name, i, section.lines);
+  }
+  section.indexed = true;
+}
+
 std::size_t IniDocument::FindKey(std::string_view key) const {
   if (pending_) return kNoLine;
   const Section& section = sections_[current_];
-  if (!section.indexed) {
-    for (std::size_t i = 0; i < section.lines.size(); ++i) {
-      if (section.lines[i].kind == Line::Kind::Key) section.keys.Insert(i, section.lines);
-    }
-    section.indexed = true;
-  }
+  IndexKeys(section);
   return section.keys.Find(ToStored(key), section.lines);
 }
 
@@ -243,13 +246,13 @@ void IniDocument::WriteText(std::string_view key, std::string_view value) {
 void IniDocument::SetKey(std::string_view key, std::string value) {
   Section& section = WritableSection();
   std::string name = ToStored(key);
-  if (const std::size_t index = FindKey(key); index != kNoLine) {
+  IndexKeys(section);
+  if (const std::size_t index = section.keys.FindOrAdd(name, section.lines.size(), section.lines); index != kNoLine) {
     section.lines[index].name = std::move(name);
     section.lines[index].value = std::move(value);
     return;
   }
   section.lines.push_back({Line::Kind::Key, std::move(name), std::move(value)});
-  section.keys.Insert(section.lines.size() - 1, section.lines);
 }
 
 std::string IniDocument::Serialize() const {

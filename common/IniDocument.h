@@ -64,8 +64,9 @@ class IniDocument {
    public:
     // The line of the first key named `name`, or kNoLine.
     std::size_t Find(std::string_view name, const std::vector<Line>& lines) const;
-    // Adds the key line `line` unless a key of its name is indexed already.
-    void Insert(std::size_t line, const std::vector<Line>& lines);
+    // The line of the first key named `name`; when there is none, `line` becomes that key's
+    // line (the caller adds it) and the result is kNoLine. One look-up either way.
+    std::size_t FindOrAdd(std::string_view name, std::size_t line, const std::vector<Line>& lines);
 
    private:
     struct Slot {
@@ -90,6 +91,7 @@ class IniDocument {
   static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
   // Index of the key's line in the current section, or kNoLine (also while a group is pending).
   std::size_t FindKey(std::string_view key) const;
+  void IndexKeys(const Section& section) const;
   Section& WritableSection();
   void SetKey(std::string_view key, std::string value);
   // Between the caller's Windows-1252 bytes and the document's own encoding.
