@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/IniFileStorage.h"
+
 namespace vistrel {
 
 class MainWindow;
@@ -49,6 +51,8 @@ class SettingsServices {
 
   // A modal question with Yes and No and the question-mark icon; true only for Yes.
   virtual bool Ask(const std::string& caption, const std::string& text) = 0;
+  // A modal message with an OK button and the warning icon.
+  virtual void ShowMessage(const std::string& caption, const std::string& text) = 0;
   // The chosen files as full paths, in the dialog's order; none when cancelled.
   virtual std::vector<std::string> ChooseFiles(const OpenFileRequest& request) = 0;
   // The size of a file, or nothing when the path names no file (missing, or a folder).
@@ -58,9 +62,10 @@ class SettingsServices {
 
   // The folder that holds the settings file (trailing backslash); made when it is missing.
   virtual std::string PrepareSettingsDirectory() = 0;
-  // Fill the main window and the slot table from the settings file / write it from them.
+  // Fill the main window and the slot table from the settings file / write it from them; the
+  // save tells why the file could not be written, FileFault::None when it was.
   virtual void LoadSettings(SettingsProgramState& state, MainWindow& window) = 0;
-  virtual void SaveSettings(const SettingsProgramState& state, MainWindow& window) = 0;
+  virtual FileFault SaveSettings(const SettingsProgramState& state, MainWindow& window) = 0;
 
   virtual std::string ExpandEnvironmentText(const std::string& text) = 0;
   virtual void ApplyTheme(const std::string& themePath) = 0;

@@ -34,6 +34,10 @@ bool SettingsServicesWin::Ask(const std::string& caption, const std::string& tex
   return MessageBoxA(Owner(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
+void SettingsServicesWin::ShowMessage(const std::string& caption, const std::string& text) {
+  MessageBoxA(Owner(), text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+}
+
 std::vector<std::string> SettingsServicesWin::ChooseFiles(const OpenFileRequest& request) {
   std::string names(request.capacity, '\0');
   const std::string filter = FileDialogFilter(request.filter);
@@ -82,11 +86,11 @@ void SettingsServicesWin::LoadSettings(SettingsProgramState& state, MainWindow& 
   ::vistrel::LoadSettings(files, state, window);
 }
 
-void SettingsServicesWin::SaveSettings(const SettingsProgramState& state, MainWindow& window) {
+FileFault SettingsServicesWin::SaveSettings(const SettingsProgramState& state, MainWindow& window) {
   SYSTEMTIME today;
   GetLocalTime(&today);
   WindowsIniFileStorage files;
-  ::vistrel::SaveSettings(files, state, window, today.wDay);
+  return ::vistrel::SaveSettings(files, state, window, today.wDay);
 }
 
 // --- Work of the other parts of the program.

@@ -18,6 +18,7 @@ class SettingsServicesWin final : public SettingsServices {
   int OsVersionCode() override;
   std::string ProgramFolder() override;
   bool Ask(const std::string& caption, const std::string& text) override;
+  void ShowMessage(const std::string& caption, const std::string& text) override;
   std::vector<std::string> ChooseFiles(const OpenFileRequest& request) override;
   std::optional<std::uint64_t> FileSize(const std::string& path) override;
   void RemoveFile(const std::string& path) override;
@@ -25,7 +26,7 @@ class SettingsServicesWin final : public SettingsServices {
 
   std::string PrepareSettingsDirectory() override;
   void LoadSettings(SettingsProgramState& state, MainWindow& window) override;
-  void SaveSettings(const SettingsProgramState& state, MainWindow& window) override;
+  FileFault SaveSettings(const SettingsProgramState& state, MainWindow& window) override;
   std::string ExpandEnvironmentText(const std::string& text) override;
   void ApplyTheme(const std::string& themePath) override;
   std::string ReadVisualStyleName(const std::string& themePath) override;

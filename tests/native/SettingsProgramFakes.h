@@ -119,6 +119,9 @@ class FakeServices : public SettingsServices {
   // What LoadSettings finds in the settings file.
   std::vector<std::string> storedRows;
   int storedThemeNumber = 0;
+  // What SaveSettings reports, and the messages shown.
+  FileFault saveFault = FileFault::None;
+  std::vector<Question> messages;
 
   int OsVersionCode() override { return osVersionCode; }
   std::string ProgramFolder() override { return programFolder; }
@@ -129,6 +132,10 @@ class FakeServices : public SettingsServices {
     const bool yes = answers.front();
     answers.pop_front();
     return yes;
+  }
+  void ShowMessage(const std::string& caption, const std::string& text) override {
+    messages.push_back({caption, text});
+    log_.push_back("ShowMessage " + caption);
   }
   std::vector<std::string> ChooseFiles(const OpenFileRequest& request) override {
     fileRequests.push_back(request);
@@ -150,8 +157,9 @@ class FakeServices : public SettingsServices {
     for (const std::string& row : storedRows) window.AppendRow(row);
     state.currentThemeNumber = storedThemeNumber;
   }
-  void SaveSettings(const SettingsProgramState& state, MainWindow&) override {
+  FileFault SaveSettings(const SettingsProgramState& state, MainWindow&) override {
     log_.push_back("SaveSettings " + std::to_string(state.currentThemeNumber));
+    return saveFault;
   }
   std::string ExpandEnvironmentText(const std::string& text) override {
     std::string expanded = text;
