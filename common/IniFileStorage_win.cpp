@@ -48,9 +48,13 @@ class WindowsFile final : public StoredFile {
   WindowsFile& operator=(const WindowsFile&) = delete;
 
   bool ReadAll(std::string& bytes) override {
+    return ReadAllUpTo(bytes, WindowsIniFileStorage::kLargestReadableFile);
+  }
+
+  bool ReadAllUpTo(std::string& bytes, std::uint64_t limit) override {
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(handle_, &size)) return Failed(fault_);
-    if (size.QuadPart > WindowsIniFileStorage::kLargestReadableFile) {
+    if (static_cast<std::uint64_t>(size.QuadPart) > limit) {
       fault_ = FileFault::Other;
       return false;
     }

@@ -80,6 +80,9 @@ std::string AddDialogFolder(const std::string& rowText);
 // What "Übernehmen" tells the user when the settings file at `path` could not be written.
 std::string SaveFailureMessage(const std::string& path, FileFault fault);
 
+// The message after "Hinzufügen" when `count` chosen names could not be added.
+std::string NamesLeftOutMessage(int count);
+
 // The autostart shortcut's fields for a launcher beside the settings program.
 ShortcutFields AutostartShortcut(const std::string& programFolder, const std::string& startupFolder);
 

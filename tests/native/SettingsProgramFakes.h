@@ -108,6 +108,8 @@ class FakeServices : public SettingsServices {
   std::deque<bool> answers;
   std::vector<Question> questions;
   std::vector<std::string> chosenFiles;
+  int chosenFilesLeftOut = 0;
+  std::vector<Question> messages;
   std::vector<OpenFileRequest> fileRequests;
   std::map<std::string, std::uint64_t> files;  // path -> size; folders and missing files absent
   std::vector<std::string> deleted;
@@ -119,9 +121,8 @@ class FakeServices : public SettingsServices {
   // What LoadSettings finds in the settings file.
   std::vector<std::string> storedRows;
   int storedThemeNumber = 0;
-  // What SaveSettings reports, and the messages shown.
+  // What SaveSettings reports.
   FileFault saveFault = FileFault::None;
-  std::vector<Question> messages;
 
   int OsVersionCode() override { return osVersionCode; }
   std::string ProgramFolder() override { return programFolder; }
@@ -133,13 +134,13 @@ class FakeServices : public SettingsServices {
     answers.pop_front();
     return yes;
   }
-  void ShowMessage(const std::string& caption, const std::string& text) override {
+  void Inform(const std::string& caption, const std::string& text) override {
     messages.push_back({caption, text});
-    log_.push_back("ShowMessage " + caption);
+    log_.push_back("Inform " + caption);
   }
-  std::vector<std::string> ChooseFiles(const OpenFileRequest& request) override {
+  ChosenFiles ChooseFiles(const OpenFileRequest& request) override {
     fileRequests.push_back(request);
-    return chosenFiles;
+    return {chosenFiles, chosenFilesLeftOut};
   }
   std::optional<std::uint64_t> FileSize(const std::string& path) override {
     const auto found = files.find(path);
