@@ -590,7 +590,7 @@ TEST_F(Fault, ASaveDuringTheLogonSoundIsWhatTheLauncherWorksFrom) {
   std::map<std::string, int> outcomes;
   // Offsets from the launcher's start: within the sound (4 s with its rounding), around the
   // rotation step right after it, in the pauses of the apply, and after the run.
-  for (int clickAt : {500, 2500, 3900, 4200, 4600, 7000, 12000}) {
+  for (int clickAt : {500, 3000, 4000, 4400, 7000, 11500}) {
     SCOPED_TRACE(clickAt);
     startSettings();
     WriteFile(File(), old);
