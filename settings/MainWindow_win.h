@@ -7,6 +7,7 @@
 
 #include "settings/MainWindow.h"
 #include "settings/SettingsProgram.h"
+#include "settings/WindowClasses_win.h"
 
 namespace vistrel {
 
@@ -48,6 +49,12 @@ class MainWindowWin final : public MainWindow {
   // The picture on the preview button. The preview code owns it and hands over its successor,
   // or nullptr, before it releases an image: the button never draws a released one.
   void SetPreviewImage(HBITMAP image);
+  // The preview picture's size in pixels of the screen: the preview button's at the window's
+  // display scale. `resized` is called when it changes (the window moved to a screen of
+  // another scale), so that a sharp picture of the new size can be made.
+  SIZE PreviewSize() const;
+  void OnPreviewResized(std::function<void()> resized) { previewResized_ = std::move(resized); }
+  int Dpi() const { return dpi_; }
 
   HWND Handle() const { return window_; }
   HWND Control(int control) const;
@@ -60,8 +67,18 @@ class MainWindowWin final : public MainWindow {
   void OnThemeListChanged();
 
   bool CreateFrameWindow();
+  SIZE FrameSize() const;
   void CreateStatusBar();
+  void LayOutStatusBar();
   void CreateControls();
+  void LayOutControls();
+  void OnDpiChanged(int dpi, const RECT& suggested);
+  // The theme list's column fills the list beside its vertical scroll bar, if it has one: one
+  // look once the rows of an operation are in or out, however many they were.
+  void ScheduleColumnFit();
+  void FitThemeListColumn();
+  void SaveFocus();
+  void RestoreFocus();
   void AddTooltip(HWND control, const char* text);
   void SetUpThemeList();
   void SetUpIntervalComboBox();
@@ -74,6 +91,12 @@ class MainWindowWin final : public MainWindow {
   HWND tooltip_ = nullptr;
   HWND controls_[kLogonSoundCheckBox + 1] = {};
   HBITMAP previewImage_ = nullptr;
+  std::function<void()> previewResized_;
+  int dpi_ = 96;
+  ScaledGuiFont font_;
+  // The control that had the keyboard focus when the window was last deactivated.
+  HWND savedFocus_ = nullptr;
+  bool columnFitPosted_ = false;
   // A selection change of the theme list reaches the command loop as one event, however many
   // rows changed their state in it.
   bool themeListChangePosted_ = false;

@@ -1,5 +1,7 @@
 #include "settings/WindowClasses_win.h"
 
+#include "settings/DisplayScale_win.h"
+
 namespace vistrel {
 namespace {
 
@@ -16,6 +18,25 @@ LRESULT CALLBACK ContainerProc(HWND container, UINT message, WPARAM wParam, LPAR
 }  // namespace
 
 HFONT GuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+ScaledGuiFont::~ScaledGuiFont() {
+  if (made_) DeleteObject(made_);
+  if (previous_) DeleteObject(previous_);
+}
+
+HFONT ScaledGuiFont::ForDpi(int dpi) {
+  if (previous_) DeleteObject(previous_);
+  previous_ = made_;
+  made_ = nullptr;
+  const int systemDpi = SystemDpi();
+  LOGFONTA font{};
+  if (dpi != systemDpi && GetObjectA(GuiFont(), sizeof font, &font) == sizeof font) {
+    font.lfHeight = MulDiv(font.lfHeight, dpi, systemDpi);
+    font.lfWidth = MulDiv(font.lfWidth, dpi, systemDpi);
+    made_ = CreateFontIndirectA(&font);
+  }
+  return Get();
+}
 
 void RegisterFaceWindowClass(HINSTANCE instance, const char* name, WNDPROC proc, HICON icon) {
   WNDCLASSA windowClass{};

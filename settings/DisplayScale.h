@@ -1,0 +1,36 @@
+#pragma once
+// The settings program's layout tables are in pixels of the standard display scale (96 dots per
+// inch). On a screen at another scale every length is taken to that scale, so that the windows
+// keep their look and stay sharp instead of being stretched by the system; at 96 DPI nothing
+// changes, pixel for pixel.
+#include <vector>
+
+namespace vistrel {
+
+inline constexpr int kStandardDpi = 96;
+
+// `value` (a length or coordinate at 96 DPI) at `dpi`, rounded to the nearest pixel, halves
+// away from zero (the rounding of the system's MulDiv). A dpi below 1 counts as 96.
+int ScaleToDpi(int value, int dpi);
+
+// A rectangle by its position and size, as the layout tables give it.
+struct LayoutRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const LayoutRect&) const = default;
+};
+
+// The table rectangle at `dpi`. Its edges are scaled, not its size, so that controls that touch
+// or line up in the table still do.
+LayoutRect ScaleRect(const LayoutRect& rect, int dpi);
+
+// The right edges of status-bar fields from their widths at 96 DPI (-1 stays "to the end").
+std::vector<int> ScaledFieldEdges(const std::vector<int>& widths, int dpi);
+
+// The width of a list's last column: the table's width without a vertical scroll bar, narrower
+// by the bar's width while the bar shows, so that no horizontal bar is needed. Never below 0.
+int LastColumnWidth(int tableWidth, bool verticalBarShown, int barWidth);
+
+}  // namespace vistrel
