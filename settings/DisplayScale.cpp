@@ -13,6 +13,17 @@ int ScaleToDpi(int value, int dpi) {
   return static_cast<int>(scaled);
 }
 
+int FontHeightForDpi(int height, int fromDpi, int toDpi) {
+  if (fromDpi < 1) fromDpi = kStandardDpi;
+  if (toDpi < 1) toDpi = kStandardDpi;
+  constexpr int kPointsPerInch = 72;
+  const std::int64_t magnitude = height < 0 ? -std::int64_t{height} : height;
+  // The nearest whole number of points, halves down.
+  const std::int64_t points = (2 * magnitude * kPointsPerInch + fromDpi - 1) / (2 * std::int64_t{fromDpi});
+  const auto pixels = static_cast<int>((points * toDpi + kPointsPerInch / 2) / kPointsPerInch);
+  return height < 0 ? -pixels : pixels;
+}
+
 LayoutRect ScaleRect(const LayoutRect& rect, int dpi) {
   const int left = ScaleToDpi(rect.x, dpi);
   const int top = ScaleToDpi(rect.y, dpi);

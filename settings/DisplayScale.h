@@ -13,6 +13,13 @@ inline constexpr int kStandardDpi = 96;
 // away from zero (the rounding of the system's MulDiv). A dpi below 1 counts as 96.
 int ScaleToDpi(int value, int dpi);
 
+// A font height (a LOGFONT lfHeight, in pixels; negative: the character height) made for
+// `fromDpi`, for `toDpi`. Taken through the font's size in whole points, as Windows makes its
+// fonts for each scale: 8 points are 11 pixels at 96 DPI and 16, not 16.5 rounded to 17, at 144.
+// A height between two sizes in points counts as the smaller one (Wine makes its 8-point stock
+// font 17 pixels high at 144 DPI).
+int FontHeightForDpi(int height, int fromDpi, int toDpi);
+
 // A rectangle by its position and size, as the layout tables give it.
 struct LayoutRect {
   int x = 0;

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "settings/ComboBoxFit_win.h"
@@ -434,6 +435,15 @@ LRESULT MainWindowWin::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DPICHANGED:
       OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
+    case WM_GETMINMAXINFO: {
+      // The size is fixed; on a screen too small for it at a large scale the window still gets
+      // its whole layout, as at 100 %, and starts at the screen's corner.
+      auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
+      const SIZE size = FrameSize();
+      limits.ptMaxTrackSize.x = std::max<LONG>(limits.ptMaxTrackSize.x, size.cx);
+      limits.ptMaxTrackSize.y = std::max<LONG>(limits.ptMaxTrackSize.y, size.cy);
+      return 0;
+    }
     case WM_CLOSE:
       // Closing is the command loop's decision (it may ask first).
       Emit({.closeRequest = true});

@@ -124,7 +124,7 @@ HFONT ScaledSystemFont(int dpi) {
   const int systemDpi = SystemDpi();
   LOGFONTA font{};
   if (dpi == systemDpi || GetObjectA(GetStockObject(SYSTEM_FONT), sizeof font, &font) != sizeof font) return nullptr;
-  font.lfHeight = MulDiv(font.lfHeight, dpi, systemDpi);
+  font.lfHeight = FontHeightForDpi(font.lfHeight, systemDpi, dpi);
   font.lfWidth = MulDiv(font.lfWidth, dpi, systemDpi);
   return CreateFontIndirectA(&font);
 }

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "settings/ComboBoxFit_win.h"
 #include "settings/DisplayScale.h"
 #include "settings/DisplayScale_win.h"
@@ -324,6 +326,15 @@ LRESULT WallpaperDialogWindowWin::OnMessage(UINT message, WPARAM wParam, LPARAM 
     case WM_DPICHANGED:
       OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
+    case WM_GETMINMAXINFO: {
+      // The size is fixed; on a screen too small for it at a large scale the window still gets
+      // its whole layout, as at 100 %, and starts at the screen's corner.
+      auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
+      const SIZE size = FrameSize();
+      limits.ptMaxTrackSize.x = std::max<LONG>(limits.ptMaxTrackSize.x, size.cx);
+      limits.ptMaxTrackSize.y = std::max<LONG>(limits.ptMaxTrackSize.y, size.cy);
+      return 0;
+    }
     case WM_CLOSE:
       // Ending is the logic's decision; it destroys the window afterwards.
       Emit(WallpaperDialogEvent::Cancel);

@@ -1,5 +1,6 @@
 #include "settings/WindowClasses_win.h"
 
+#include "settings/DisplayScale.h"
 #include "settings/DisplayScale_win.h"
 
 namespace vistrel {
@@ -30,8 +31,11 @@ HFONT ScaledGuiFont::ForDpi(int dpi) {
   made_ = nullptr;
   const int systemDpi = SystemDpi();
   LOGFONTA font{};
-  if (dpi != systemDpi && GetObjectA(GuiFont(), sizeof font, &font) == sizeof font) {
-    font.lfHeight = MulDiv(font.lfHeight, dpi, systemDpi);
+  if (GetObjectA(GuiFont(), sizeof font, &font) != sizeof font) return Get();
+  // The stock font is made for the system's scale, by Wine not always at a whole size in points.
+  const int height = FontHeightForDpi(font.lfHeight, systemDpi, dpi);
+  if (height != font.lfHeight) {
+    font.lfHeight = height;
     font.lfWidth = MulDiv(font.lfWidth, dpi, systemDpi);
     made_ = CreateFontIndirectA(&font);
   }

@@ -439,3 +439,96 @@ TEST(MainWindow, ClosingAsksOnlyAfterAChange) {
 }
 }  // namespace
 }  // namespace vistrel::e2e
+
+namespace vistrel::e2e {
+namespace {
+
+// The window's GUI font as a program at `dpi` has it: the stock font of this process (at 96
+// DPI) at the same size in points.
+class FontAtDpi {
+ public:
+  explicit FontAtDpi(int dpi) {
+    LOGFONTA font{};
+    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+    font.lfHeight = -MulDiv(MulDiv(-font.lfHeight, 72, 96), dpi, 72);
+    font_ = CreateFontIndirectA(&font);
+    dc_ = CreateCompatibleDC(nullptr);
+    old_ = SelectObject(dc_, font_);
+  }
+  ~FontAtDpi() {
+    SelectObject(dc_, old_);
+    DeleteDC(dc_);
+    DeleteObject(font_);
+  }
+  FontAtDpi(const FontAtDpi&) = delete;
+  FontAtDpi& operator=(const FontAtDpi&) = delete;
+  SIZE Extent(const std::string& text) const {
+    SIZE size{};
+    GetTextExtentPoint32A(dc_, text.c_str(), static_cast<int>(text.size()), &size);
+    return size;
+  }
+
+ private:
+  HFONT font_ = nullptr;
+  HDC dc_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+// 96-DPI table lengths at 144 DPI.
+int AtOneAndAHalf(int value) { return MulDiv(value, 3, 2); }
+
+TEST(MainWindow, At150PercentTheLayoutScalesAndNoTextIsClipped) {
+  ScopedDisplayScale scale(144);
+  SettingsRun run("win10");
+  HWND main = run.Main();
+  ASSERT_NE(main, nullptr);
+
+  RECT client{};
+  GetClientRect(main, &client);
+  EXPECT_EQ(client.right, 1014);
+  EXPECT_EQ(client.bottom, 825);
+  const FontAtDpi font(144);
+  for (const ControlRow& row : kLayout) {
+    SCOPED_TRACE(row.number);
+    HWND control = run.Control(row.number);
+    ASSERT_NE(control, nullptr);
+    const RECT at = RectInParent(control);
+    EXPECT_NEAR(at.left, AtOneAndAHalf(row.x), 1);
+    EXPECT_NEAR(at.top, AtOneAndAHalf(row.y), 1);
+    EXPECT_NEAR(at.right, AtOneAndAHalf(row.x + row.width), 1);
+    EXPECT_NEAR(at.bottom, AtOneAndAHalf(row.y + row.height), 1);
+    // The text in the font at this scale fits inside, beside a check box's box or inside a
+    // button's edge.
+    if (!row.text || !*row.text) continue;
+    const SIZE text = font.Extent(row.text);
+    // The check box's box is 13 pixels at 96 DPI, and a few pixels part it from the text.
+    const int beside = row.number == kLogonSound ? AtOneAndAHalf(13) + 4 : row.windowClass == std::string("Button") ? 6 : 0;
+    EXPECT_LE(text.cx + beside, at.right - at.left) << row.text;
+    EXPECT_LE(text.cy, at.bottom - at.top) << row.text;
+  }
+  HWND combo = run.Control(kInterval);
+  const RECT comboAt = RectInParent(combo);
+  for (const std::string& item : ComboBoxItems(combo)) {
+    EXPECT_LE(font.Extent(item).cx + AtOneAndAHalf(17 + 4), comboAt.right - comboAt.left) << item;
+  }
+  EXPECT_GE(comboAt.bottom - comboAt.top, font.Extent("Ag").cy);
+
+  HWND status = GetDlgItem(main, kIdBase);
+  ASSERT_NE(status, nullptr);
+  const RECT bar = RectInParent(status);
+  EXPECT_EQ(bar.bottom, 825);
+  EXPECT_GE(bar.bottom - bar.top, 27);
+  EXPECT_EQ(StatusBarEdges(status), (std::vector<int>{75, 1010}));
+
+  HWND list = run.Control(kList);
+  RECT listClient{};
+  GetClientRect(list, &listClient);
+  EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0), listClient.right) << "the column does not fill the list";
+  EXPECT_LE(font.Extent(ListViewColumnText(list, 0)).cx, listClient.right);
+
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
+}
+
+}  // namespace
+}  // namespace vistrel::e2e

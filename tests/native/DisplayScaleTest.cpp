@@ -19,6 +19,20 @@ TEST(DisplayScale, LengthsRoundToTheNearestPixelLikeMulDiv) {
   EXPECT_EQ(ScaleToDpi(1000000000, 192), 2000000000) << "no overflow on the way";
 }
 
+TEST(DisplayScale, FontHeightsGoThroughWholePoints) {
+  struct Case { int height; int from; int to; int scaled; };
+  const Case cases[] = {
+      {-11, 96, 96, -11},  {-11, 96, 144, -16}, {-11, 96, 120, -13}, {-11, 96, 192, -21},
+      {-16, 144, 96, -11}, {-12, 96, 144, -18}, {13, 96, 144, 20},   {0, 96, 144, 0},
+      {-11, 0, 144, -16},  // no DPI known: the standard scale
+      {-13, 120, 120, -13}, {-13, 120, 144, -16}, {-17, 144, 144, -16}, {-22, 192, 192, -21},
+      {-19, 168, 168, -19}, {-13, 96, 96, -13},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FontHeightForDpi(c.height, c.from, c.to), c.scaled) << c.height << " " << c.from << "->" << c.to;
+  }
+}
+
 TEST(DisplayScale, RectanglesScaleByTheirEdges) {
   // The add button and the list frame of the main window; at 96 DPI nothing moves.
   EXPECT_EQ(ScaleRect({535, 38, 124, 36}, 96), (LayoutRect{535, 38, 124, 36}));
