@@ -108,6 +108,8 @@ class FakeServices : public SettingsServices {
   std::deque<bool> answers;
   std::vector<Question> questions;
   std::vector<std::string> chosenFiles;
+  int chosenFilesLeftOut = 0;
+  std::vector<Question> messages;
   std::vector<OpenFileRequest> fileRequests;
   std::map<std::string, std::uint64_t> files;  // path -> size; folders and missing files absent
   std::vector<std::string> deleted;
@@ -130,9 +132,13 @@ class FakeServices : public SettingsServices {
     answers.pop_front();
     return yes;
   }
-  std::vector<std::string> ChooseFiles(const OpenFileRequest& request) override {
+  void Inform(const std::string& caption, const std::string& text) override {
+    messages.push_back({caption, text});
+    log_.push_back("Inform " + caption);
+  }
+  ChosenFiles ChooseFiles(const OpenFileRequest& request) override {
     fileRequests.push_back(request);
-    return chosenFiles;
+    return {chosenFiles, chosenFilesLeftOut};
   }
   std::optional<std::uint64_t> FileSize(const std::string& path) override {
     const auto found = files.find(path);

@@ -310,6 +310,37 @@ TEST_F(SettingsProgramTest, AddingNothingLeavesTheProgramUnchanged) {
   EXPECT_TRUE(services.questions.empty());
 }
 
+TEST_F(SettingsProgramTest, NamesTheCodePageCannotHoldAreCountedInOneMessage) {
+  Start({"C:\\T\\old.theme"});
+  services.files["C:\\T\\new.theme"] = 4000;
+  struct Case {
+    std::vector<std::string> chosen;
+    int leftOut;
+    std::size_t rows;
+    std::vector<Question> messages;
+  };
+  const std::string plural =
+      " Dateien konnten nicht hinzugef\xFCgt werden, weil ihre Namen Zeichen enthalten, die Vistrel nicht "
+      "verarbeiten kann. Benennen Sie die Dateien um und f\xFCgen Sie sie dann hinzu.";
+  const Case cases[] = {
+      {{"C:\\T\\new.theme"}, 0, 2, {}},
+      {{"C:\\T\\new.theme"}, 1, 3,
+       {{"Theme(s) w\xE4hlen",
+         "1 Datei konnte nicht hinzugef\xFCgt werden, weil ihr Name Zeichen enth\xE4lt, die Vistrel nicht "
+         "verarbeiten kann. Benennen Sie die Datei um und f\xFCgen Sie sie dann hinzu."}}},
+      {{}, 12, 3, {{"Theme(s) w\xE4hlen", "12" + plural}}},
+  };
+  for (const Case& c : cases) {
+    services.messages.clear();
+    services.chosenFiles = c.chosen;
+    services.chosenFilesLeftOut = c.leftOut;
+    Click(kAddButton);
+    EXPECT_EQ(window.rows.size(), c.rows);
+    EXPECT_EQ(services.messages, c.messages);
+    EXPECT_EQ(window.focus, kThemeList);
+  }
+}
+
 TEST_F(SettingsProgramTest, RemoveTakesEverySelectedRowAfterOneQuestionKeepingSlotsInStep) {
   Start({"r0", "r1", "r2", "r3", "r4"});
   SettingsProgramState& state = program.State();
