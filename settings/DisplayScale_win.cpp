@@ -39,6 +39,25 @@ void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD extendedStyle, int dp
   AdjustWindowRectEx(&rect, style, FALSE, extendedStyle);
 }
 
+void SizeWindowForClient(HWND window, SIZE client, DWORD style, DWORD extendedStyle, int dpi, SIZE& frame) {
+  RECT outer{0, 0, client.cx, client.cy};
+  AdjustWindowRectForDpi(outer, style, extendedStyle, dpi);
+  frame = {outer.right - outer.left, outer.bottom - outer.top};
+  constexpr UINT kSizeOnly = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+  SetWindowPos(window, nullptr, 0, 0, frame.cx, frame.cy, kSizeOnly);
+  RECT got{};
+  GetClientRect(window, &got);
+  if (got.right == client.cx && got.bottom == client.cy) return;
+  frame.cx += client.cx - got.right;
+  frame.cy += client.cy - got.bottom;
+  SetWindowPos(window, nullptr, 0, 0, frame.cx, frame.cy, kSizeOnly);
+}
+
+void AllowFrameSize(MINMAXINFO& limits, SIZE frame) {
+  if (limits.ptMaxTrackSize.x < frame.cx) limits.ptMaxTrackSize.x = frame.cx;
+  if (limits.ptMaxTrackSize.y < frame.cy) limits.ptMaxTrackSize.y = frame.cy;
+}
+
 int SystemMetricForDpi(int index, int dpi) {
   static auto* const metric = User32Function<GetSystemMetricsForDpiFunction>("GetSystemMetricsForDpi");
   if (metric) return metric(index, static_cast<UINT>(dpi));

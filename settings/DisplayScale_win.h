@@ -13,6 +13,14 @@ int SystemDpi();
 
 // AdjustWindowRectEx at `dpi`.
 void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD extendedStyle, int dpi);
+// Sizes `window` so that its client area is `client` at `dpi`, keeping its position. The outer
+// size comes from AdjustWindowRectExForDpi and is then corrected by the client area the window
+// really got (Wine draws frames at the system's scale, whatever the window's). `frame` holds
+// the outer size asked for during each change, for WM_GETMINMAXINFO, and the final one after.
+void SizeWindowForClient(HWND window, SIZE client, DWORD style, DWORD extendedStyle, int dpi, SIZE& frame);
+// Lets a window of fixed size `frame` be larger than the screen (WM_GETMINMAXINFO).
+void AllowFrameSize(MINMAXINFO& limits, SIZE frame);
+
 // GetSystemMetrics at `dpi` (SM_CXVSCROLL, ...).
 int SystemMetricForDpi(int index, int dpi);
 

@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "settings/ComboBoxFit_win.h"
@@ -117,10 +116,9 @@ void MainWindowWin::Show() {
   UpdateWindow(window_);
 }
 
-SIZE MainWindowWin::FrameSize() const {
-  RECT frame{0, 0, ScaleToDpi(kClientWidth, dpi_), ScaleToDpi(kClientHeight, dpi_)};
-  AdjustWindowRectForDpi(frame, kWindowStyle, 0, dpi_);
-  return {frame.right - frame.left, frame.bottom - frame.top};
+void MainWindowWin::SizeFrame() {
+  SizeWindowForClient(window_, {ScaleToDpi(kClientWidth, dpi_), ScaleToDpi(kClientHeight, dpi_)}, kWindowStyle,
+                      0, dpi_, frame_);
 }
 
 bool MainWindowWin::CreateFrameWindow() {
@@ -131,10 +129,10 @@ bool MainWindowWin::CreateFrameWindow() {
   if (!window_) return false;
   dpi_ = WindowDpi(window_);
   font_.ForDpi(dpi_);
-  const SIZE size = FrameSize();
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2;
-  SetWindowPos(window_, nullptr, x < 0 ? 0 : x, y < 0 ? 0 : y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  SizeFrame();
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - frame_.cx) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - frame_.cy) / 2;
+  SetWindowPos(window_, nullptr, x < 0 ? 0 : x, y < 0 ? 0 : y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return true;
 }
 
@@ -258,8 +256,8 @@ void MainWindowWin::FitThemeListColumn() {
 void MainWindowWin::OnDpiChanged(int dpi, const RECT& suggested) {
   dpi_ = dpi;
   font_.ForDpi(dpi_);
-  const SIZE size = FrameSize();
-  SetWindowPos(window_, nullptr, suggested.left, suggested.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  SizeFrame();
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   LayOutControls();
   LayOutStatusBar();
   FitThemeListColumn();
@@ -438,10 +436,7 @@ LRESULT MainWindowWin::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETMINMAXINFO: {
       // The size is fixed; on a screen too small for it at a large scale the window still gets
       // its whole layout, as at 100 %, and starts at the screen's corner.
-      auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
-      const SIZE size = FrameSize();
-      limits.ptMaxTrackSize.x = std::max<LONG>(limits.ptMaxTrackSize.x, size.cx);
-      limits.ptMaxTrackSize.y = std::max<LONG>(limits.ptMaxTrackSize.y, size.cy);
+      AllowFrameSize(*reinterpret_cast<MINMAXINFO*>(lParam), frame_);
       return 0;
     }
     case WM_CLOSE:

@@ -67,7 +67,8 @@ class MainWindowWin final : public MainWindow {
   void OnThemeListChanged();
 
   bool CreateFrameWindow();
-  SIZE FrameSize() const;
+  // Gives the window its client size at its display scale.
+  void SizeFrame();
   void CreateStatusBar();
   void LayOutStatusBar();
   void CreateControls();
@@ -93,6 +94,7 @@ class MainWindowWin final : public MainWindow {
   HBITMAP previewImage_ = nullptr;
   std::function<void()> previewResized_;
   int dpi_ = 96;
+  SIZE frame_{};
   ScaledGuiFont font_;
   // The control that had the keyboard focus when the window was last deactivated.
   HWND savedFocus_ = nullptr;

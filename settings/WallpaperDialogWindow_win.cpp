@@ -2,8 +2,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
-
 #include "settings/ComboBoxFit_win.h"
 #include "settings/DisplayScale.h"
 #include "settings/DisplayScale_win.h"
@@ -99,10 +97,9 @@ WallpaperDialogWindowWin::WallpaperDialogWindowWin(HINSTANCE instance, HWND owne
 
 WallpaperDialogWindowWin::~WallpaperDialogWindowWin() { Destroy(); }
 
-SIZE WallpaperDialogWindowWin::FrameSize() const {
-  RECT frame{0, 0, ScaleToDpi(kClientWidth, dpi_), ScaleToDpi(kClientHeight, dpi_)};
-  AdjustWindowRectForDpi(frame, kWindowStyle, kWindowExtendedStyle, dpi_);
-  return {frame.right - frame.left, frame.bottom - frame.top};
+void WallpaperDialogWindowWin::SizeFrame() {
+  SizeWindowForClient(window_, {ScaleToDpi(kClientWidth, dpi_), ScaleToDpi(kClientHeight, dpi_)}, kWindowStyle,
+                      kWindowExtendedStyle, dpi_, frame_);
 }
 
 bool WallpaperDialogWindowWin::Create() {
@@ -113,10 +110,10 @@ bool WallpaperDialogWindowWin::Create() {
   if (!window_) return false;
   dpi_ = WindowDpi(window_);
   font_.ForDpi(dpi_);
-  const SIZE size = FrameSize();
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2;
-  SetWindowPos(window_, nullptr, x < 0 ? 0 : x, y < 0 ? 0 : y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  SizeFrame();
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - frame_.cx) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - frame_.cy) / 2;
+  SetWindowPos(window_, nullptr, x < 0 ? 0 : x, y < 0 ? 0 : y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   CreateControls();
   // A dialog without its list could show nothing and store nothing sensible.
   if (!Control(kWallpaperFileListId)) {
@@ -143,8 +140,8 @@ void WallpaperDialogWindowWin::FitFolderList() {
 void WallpaperDialogWindowWin::OnDpiChanged(int dpi, const RECT& suggested) {
   dpi_ = dpi;
   font_.ForDpi(dpi_);
-  const SIZE size = FrameSize();
-  SetWindowPos(window_, nullptr, suggested.left, suggested.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  SizeFrame();
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   PlaceChild(panel_, kPanel, dpi_, font_.Get());
   for (const ControlLayout& layout : kLayout) PlaceChild(Control(layout.id), layout, dpi_, font_.Get());
   FitFolderList();
@@ -329,10 +326,7 @@ LRESULT WallpaperDialogWindowWin::OnMessage(UINT message, WPARAM wParam, LPARAM 
     case WM_GETMINMAXINFO: {
       // The size is fixed; on a screen too small for it at a large scale the window still gets
       // its whole layout, as at 100 %, and starts at the screen's corner.
-      auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
-      const SIZE size = FrameSize();
-      limits.ptMaxTrackSize.x = std::max<LONG>(limits.ptMaxTrackSize.x, size.cx);
-      limits.ptMaxTrackSize.y = std::max<LONG>(limits.ptMaxTrackSize.y, size.cy);
+      AllowFrameSize(*reinterpret_cast<MINMAXINFO*>(lParam), frame_);
       return 0;
     }
     case WM_CLOSE:

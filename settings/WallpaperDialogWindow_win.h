@@ -52,7 +52,8 @@ class WallpaperDialogWindowWin final : public WallpaperDialogWindow {
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(int id, UINT code);
   LRESULT OnNotify(const NMHDR& header);
-  SIZE FrameSize() const;
+  // Gives the window its client size at its display scale.
+  void SizeFrame();
   void CreateControls();
   void FitFolderList();
   void SetUpFileList();
@@ -72,6 +73,7 @@ class WallpaperDialogWindowWin final : public WallpaperDialogWindow {
   HWND window_ = nullptr;
   HWND panel_ = nullptr;
   int dpi_ = 96;
+  SIZE frame_{};
   ScaledGuiFont font_;
   // The control that had the keyboard focus when the window was last deactivated.
   HWND savedFocus_ = nullptr;
