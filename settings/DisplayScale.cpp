@@ -44,8 +44,9 @@ std::vector<int> ScaledFieldEdges(const std::vector<int>& widths, int dpi) {
   return edges;
 }
 
-int LastColumnWidth(int tableWidth, bool verticalBarShown, int barWidth) {
-  return std::max(0, verticalBarShown ? tableWidth - barWidth : tableWidth);
+int LastColumnWidth(int tableWidth, int otherColumns, int clientWidth, bool verticalBarShown) {
+  if (!verticalBarShown) return std::max(0, tableWidth);
+  return std::max(0, std::min(tableWidth, clientWidth - otherColumns));
 }
 
 }  // namespace vistrel

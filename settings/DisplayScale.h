@@ -36,8 +36,10 @@ LayoutRect ScaleRect(const LayoutRect& rect, int dpi);
 // The right edges of status-bar fields from their widths at 96 DPI (-1 stays "to the end").
 std::vector<int> ScaledFieldEdges(const std::vector<int>& widths, int dpi);
 
-// The width of a list's last column: the table's width without a vertical scroll bar, narrower
-// by the bar's width while the bar shows, so that no horizontal bar is needed. Never below 0.
-int LastColumnWidth(int tableWidth, bool verticalBarShown, int barWidth);
+// The width of a list's last column: the table's width without a vertical scroll bar; while the
+// bar shows, narrower by as much of the bar's width as the columns cannot spare, so that no
+// horizontal bar is needed. `otherColumns` is the width of the columns before it, `clientWidth`
+// the list's inner width beside the bar. Never below 0.
+int LastColumnWidth(int tableWidth, int otherColumns, int clientWidth, bool verticalBarShown);
 
 }  // namespace vistrel

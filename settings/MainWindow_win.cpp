@@ -246,8 +246,9 @@ void MainWindowWin::FitThemeListColumn() {
     const bool barShown = HasVerticalScrollBar(list);
     RECT client{};
     GetClientRect(list, &client);
+    // The table's column fills the list.
     const int tableWidth = client.right + (barShown ? bar : 0);
-    const int width = LastColumnWidth(tableWidth, barShown, bar);
+    const int width = LastColumnWidth(tableWidth, 0, client.right, barShown);
     if (SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0) == width) return;
     SendMessageA(list, LVM_SETCOLUMNWIDTH, 0, width);
   }

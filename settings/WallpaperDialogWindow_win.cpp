@@ -158,12 +158,15 @@ void WallpaperDialogWindowWin::FitFileListColumns() {
   columnFitPosted_ = false;
   HWND list = Control(kWallpaperFileListId);
   if (!list) return;
-  const int bar = SystemMetricForDpi(SM_CXVSCROLL, dpi_);
-  SendMessageA(list, LVM_SETCOLUMNWIDTH, 0, ScaleToDpi(kNameColumnWidth, dpi_));
+  const int nameWidth = ScaleToDpi(kNameColumnWidth, dpi_);
+  SendMessageA(list, LVM_SETCOLUMNWIDTH, 0, nameWidth);
   // Narrowing the last column can take away the horizontal bar and with it the need for the
   // vertical one; a second look settles it.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const int width = LastColumnWidth(ScaleToDpi(kTypeColumnWidth, dpi_), HasVerticalScrollBar(list), bar);
+    RECT client{};
+    GetClientRect(list, &client);
+    const int width =
+        LastColumnWidth(ScaleToDpi(kTypeColumnWidth, dpi_), nameWidth, client.right, HasVerticalScrollBar(list));
     if (SendMessageA(list, LVM_GETCOLUMNWIDTH, 1, 0) == width) return;
     SendMessageA(list, LVM_SETCOLUMNWIDTH, 1, width);
   }

@@ -558,7 +558,7 @@ TEST(WallpaperDialog, At150PercentTheLayoutScalesAndAFullListNeedsNoHorizontalBa
   RECT listClient{};
   GetClientRect(files, &listClient);
   EXPECT_EQ(SendMessageA(files, LVM_GETCOLUMNWIDTH, 0, 0), 450);
-  EXPECT_LE(450 + SendMessageA(files, LVM_GETCOLUMNWIDTH, 1, 0), listClient.right);
+  EXPECT_EQ(450 + SendMessageA(files, LVM_GETCOLUMNWIDTH, 1, 0), listClient.right) << "narrower than needed";
   ASSERT_TRUE(run.End(kCancel));
 }
 

@@ -53,10 +53,15 @@ TEST(DisplayScale, StatusFieldEdges) {
 }
 
 TEST(DisplayScale, LastColumnMakesRoomForTheVerticalBar) {
-  EXPECT_EQ(LastColumnWidth(462, false, 17), 462);
-  EXPECT_EQ(LastColumnWidth(462, true, 17), 445);
-  EXPECT_EQ(LastColumnWidth(50, true, 26), 24);
-  EXPECT_EQ(LastColumnWidth(10, true, 26), 0);
+  // The theme list's one column fills the list: beside a 17-pixel bar it loses all of it.
+  EXPECT_EQ(LastColumnWidth(462, 0, 462, false), 462);
+  EXPECT_EQ(LastColumnWidth(462, 0, 445, true), 445);
+  // The wallpaper list's "Typ" column after "Name" (300): the 5 pixels to spare make up part
+  // of the bar.
+  EXPECT_EQ(LastColumnWidth(50, 300, 355, false), 50);
+  EXPECT_EQ(LastColumnWidth(50, 300, 338, true), 38);
+  EXPECT_EQ(LastColumnWidth(50, 300, 400, true), 50) << "never wider than the table";
+  EXPECT_EQ(LastColumnWidth(50, 300, 280, true), 0);
 }
 
 }  // namespace
