@@ -437,11 +437,6 @@ TEST(MainWindow, ClosingAsksOnlyAfterAChange) {
     EXPECT_EQ(run.Program().Wait(10s), DWORD{0}) << "closing without a change asked or hung";
   }
 }
-}  // namespace
-}  // namespace vistrel::e2e
-
-namespace vistrel::e2e {
-namespace {
 
 // The window's GUI font as a program at `dpi` has it: the stock font of this process (at 96
 // DPI) at the same size in points.
@@ -529,12 +524,6 @@ TEST(MainWindow, At150PercentTheLayoutScalesAndNoTextIsClipped) {
   PostMessageA(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
 }
-
-}  // namespace
-}  // namespace vistrel::e2e
-
-namespace vistrel::e2e {
-namespace {
 
 // A window of this process that takes the activation away from the settings program.
 class OtherWindow {

@@ -517,12 +517,6 @@ TEST(WallpaperDialog, UebernehmenStoresTheListAndTheLauncherCyclesThroughIt) {
   }
 }
 
-}  // namespace
-}  // namespace vistrel::e2e
-
-namespace vistrel::e2e {
-namespace {
-
 // 96-DPI table lengths at 144 DPI.
 int AtOneAndAHalf(int value) { return MulDiv(value, 3, 2); }
 

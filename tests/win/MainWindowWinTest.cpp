@@ -194,12 +194,6 @@ TEST_F(MainWindowWinTest, RowsGivenTogetherFollowTheRowsThereAndTheListRedrawsAg
   EXPECT_TRUE(GetUpdateRect(list, &dirty, FALSE)) << "the list no longer redraws";
 }
 
-}  // namespace
-}  // namespace vistrel
-
-namespace vistrel {
-namespace {
-
 RECT InParent(HWND control) {
   RECT at{};
   GetWindowRect(control, &at);

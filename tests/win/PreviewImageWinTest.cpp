@@ -269,12 +269,6 @@ TEST_F(PreviewFiles, ButtonGetsTheSuccessorBeforeThePreviousIsReleased) {
   EXPECT_EQ(preview.Current(), nullptr);
 }
 
-}  // namespace
-}  // namespace vistrel
-
-namespace vistrel {
-namespace {
-
 TEST_F(PreviewFiles, AtAnotherScaleThePictureIsMadeAgainAtTheButtonsNewSize) {
   std::vector<HBITMAP> handedOver;
   PreviewImage preview([&](HBITMAP image) { handedOver.push_back(image); });

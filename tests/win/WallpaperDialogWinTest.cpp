@@ -146,12 +146,6 @@ TEST_F(WallpaperDialogWinTest, RowsTicksSelectionAndFolderEntries) {
   EXPECT_EQ(window.RowCount(), 0);
 }
 
-}  // namespace
-}  // namespace vistrel
-
-namespace vistrel {
-namespace {
-
 // Moved to a screen at 150 %, the dialog takes its layout, font and columns from the table at
 // that scale.
 TEST_F(WallpaperDialogWinTest, MovedToAScreenAt150PercentItScalesItsLayout) {
