@@ -266,20 +266,6 @@ void MainWindowWin::OnDpiChanged(int dpi, const RECT& suggested) {
   InvalidateRect(window_, nullptr, TRUE);
 }
 
-void MainWindowWin::SaveFocus() {
-  HWND focus = GetFocus();
-  if (focus && IsChild(window_, focus)) savedFocus_ = focus;
-}
-
-void MainWindowWin::RestoreFocus() {
-  HWND target = savedFocus_;
-  if (!target || !IsWindow(target) || !IsChild(window_, target) || !IsWindowEnabled(target) ||
-      !IsWindowVisible(target)) {
-    target = controls_[kThemeList];
-  }
-  if (target) SetFocus(target);
-}
-
 void MainWindowWin::Close() {
   if (window_) ShowWindow(window_, SW_HIDE);
 }
@@ -424,12 +410,7 @@ LRESULT MainWindowWin::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       FitThemeListColumn();
       return 0;
     case WM_ACTIVATE:
-      // The window itself would take the focus; the control that had it gets it back.
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        SaveFocus();
-      } else if (!HIWORD(wParam)) {
-        RestoreFocus();
-      }
+      focus_.OnActivate(window_, wParam, controls_[kThemeList]);
       return 0;
     case WM_DPICHANGED:
       OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));

@@ -78,8 +78,6 @@ class MainWindowWin final : public MainWindow {
   // look once the rows of an operation are in or out, however many they were.
   void ScheduleColumnFit();
   void FitThemeListColumn();
-  void SaveFocus();
-  void RestoreFocus();
   void AddTooltip(HWND control, const char* text);
   void SetUpThemeList();
   void SetUpIntervalComboBox();
@@ -96,8 +94,7 @@ class MainWindowWin final : public MainWindow {
   int dpi_ = 96;
   SIZE frame_{};
   ScaledGuiFont font_;
-  // The control that had the keyboard focus when the window was last deactivated.
-  HWND savedFocus_ = nullptr;
+  FocusMemory focus_;
   bool columnFitPosted_ = false;
   // A selection change of the theme list reaches the command loop as one event, however many
   // rows changed their state in it.

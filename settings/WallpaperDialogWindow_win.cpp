@@ -172,20 +172,6 @@ void WallpaperDialogWindowWin::FitFileListColumns() {
   }
 }
 
-void WallpaperDialogWindowWin::SaveFocus() {
-  HWND focus = GetFocus();
-  if (focus && IsChild(window_, focus)) savedFocus_ = focus;
-}
-
-void WallpaperDialogWindowWin::RestoreFocus() {
-  HWND target = savedFocus_;
-  if (!target || !IsWindow(target) || !IsChild(window_, target) || !IsWindowEnabled(target) ||
-      !IsWindowVisible(target)) {
-    target = Control(kWallpaperFileListId);
-  }
-  if (target) SetFocus(target);
-}
-
 void WallpaperDialogWindowWin::SetUpFileList() {
   HWND list = Control(kWallpaperFileListId);
   if (!list) return;
@@ -315,13 +301,7 @@ LRESULT WallpaperDialogWindowWin::OnMessage(UINT message, WPARAM wParam, LPARAM 
       FitFileListColumns();
       return 0;
     case WM_ACTIVATE:
-      // The window itself would take the focus; the control that had it gets it back, also
-      // when the folder-choice dialog closes.
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        SaveFocus();
-      } else if (!HIWORD(wParam)) {
-        RestoreFocus();
-      }
+      focus_.OnActivate(window_, wParam, Control(kWallpaperFileListId));
       return 0;
     case WM_DPICHANGED:
       OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));

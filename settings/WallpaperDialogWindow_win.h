@@ -62,8 +62,6 @@ class WallpaperDialogWindowWin final : public WallpaperDialogWindow {
   // once the rows of an operation are in or out, however many they were.
   void ScheduleColumnFit();
   void FitFileListColumns();
-  void SaveFocus();
-  void RestoreFocus();
   HWND Control(int id) const;
   void Emit(WallpaperDialogEvent event);
 
@@ -75,8 +73,7 @@ class WallpaperDialogWindowWin final : public WallpaperDialogWindow {
   int dpi_ = 96;
   SIZE frame_{};
   ScaledGuiFont font_;
-  // The control that had the keyboard focus when the window was last deactivated.
-  HWND savedFocus_ = nullptr;
+  FocusMemory focus_;
   bool columnFitPosted_ = false;
   // Many notifications of the list view reach the logic as one event, after the list is done.
   bool listEventPosted_ = false;

@@ -20,6 +20,21 @@ LRESULT CALLBACK ContainerProc(HWND container, UINT message, WPARAM wParam, LPAR
 
 HFONT GuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
+void FocusMemory::OnActivate(HWND window, WPARAM wParam, HWND fallback) {
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (focus && IsChild(window, focus)) saved_ = focus;
+    return;
+  }
+  if (HIWORD(wParam)) return;  // minimized: nothing to type into
+  HWND target = saved_;
+  if (!target || !IsWindow(target) || !IsChild(window, target) || !IsWindowEnabled(target) ||
+      !IsWindowVisible(target)) {
+    target = fallback;
+  }
+  if (target) SetFocus(target);
+}
+
 ScaledGuiFont::~ScaledGuiFont() {
   if (made_) DeleteObject(made_);
   if (previous_) DeleteObject(previous_);

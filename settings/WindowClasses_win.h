@@ -7,6 +7,20 @@ namespace vistrel {
 
 HFONT GuiFont();
 
+// The control of a window that had the keyboard focus when the window was deactivated, given
+// the focus back when it is activated again (by the user, or when a modal dialog it owns
+// closes). Left alone, the window itself would take the focus, and the keys would reach no
+// control until Tab.
+class FocusMemory {
+ public:
+  // WM_ACTIVATE of `window`; `fallback` takes the focus when the control that had it is gone,
+  // hidden or disabled.
+  void OnActivate(HWND window, WPARAM wParam, HWND fallback);
+
+ private:
+  HWND saved_ = nullptr;
+};
+
 // The GUI font at a window's display scale: the stock font itself where the window has the
 // system's scale (the stock font is made for that), else a copy of it scaled, owned here.
 class ScaledGuiFont {
