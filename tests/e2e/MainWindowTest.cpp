@@ -469,9 +469,6 @@ class FontAtDpi {
   HGDIOBJ old_ = nullptr;
 };
 
-// 96-DPI table lengths at 144 DPI.
-int AtOneAndAHalf(int value) { return MulDiv(value, 3, 2); }
-
 TEST(MainWindow, At150PercentTheLayoutScalesAndNoTextIsClipped) {
   ScopedDisplayScale scale(144);
   SettingsRun run("win10");
@@ -488,10 +485,8 @@ TEST(MainWindow, At150PercentTheLayoutScalesAndNoTextIsClipped) {
     HWND control = run.Control(row.number);
     ASSERT_NE(control, nullptr);
     const RECT at = RectInParent(control);
-    EXPECT_NEAR(at.left, AtOneAndAHalf(row.x), 1);
-    EXPECT_NEAR(at.top, AtOneAndAHalf(row.y), 1);
-    EXPECT_NEAR(at.right, AtOneAndAHalf(row.x + row.width), 1);
-    EXPECT_NEAR(at.bottom, AtOneAndAHalf(row.y + row.height), 1);
+    EXPECT_TRUE(IsAtOneAndAHalf(at, row.x, row.y, row.width, row.height))
+        << at.left << "," << at.top << " " << at.right - at.left << "x" << at.bottom - at.top;
     // The text in the font at this scale fits inside, beside a check box's box or inside a
     // button's edge.
     if (!row.text || !*row.text) continue;

@@ -517,9 +517,6 @@ TEST(WallpaperDialog, UebernehmenStoresTheListAndTheLauncherCyclesThroughIt) {
   }
 }
 
-// 96-DPI table lengths at 144 DPI.
-int AtOneAndAHalf(int value) { return MulDiv(value, 3, 2); }
-
 TEST(WallpaperDialog, At150PercentTheLayoutScalesAndAFullListNeedsNoHorizontalBar) {
   ScopedDisplayScale scale(144);
   WallpaperRun run;
@@ -536,10 +533,8 @@ TEST(WallpaperDialog, At150PercentTheLayoutScalesAndAFullListNeedsNoHorizontalBa
   for (const ControlRow& row : kLayout) {
     SCOPED_TRACE(row.id);
     const RECT at = RectInParent(run.Control(row.id));
-    EXPECT_NEAR(at.left, AtOneAndAHalf(row.x), 1);
-    EXPECT_NEAR(at.top, AtOneAndAHalf(row.y), 1);
-    EXPECT_NEAR(at.right, AtOneAndAHalf(row.x + row.width), 1);
-    EXPECT_NEAR(at.bottom, AtOneAndAHalf(row.y + row.height), 1);
+    EXPECT_TRUE(IsAtOneAndAHalf(at, row.x, row.y, row.width, row.height))
+        << at.left << "," << at.top << " " << at.right - at.left << "x" << at.bottom - at.top;
   }
 
   // The vertical bar shows; the last column has made room for it.
