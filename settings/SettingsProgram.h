@@ -61,7 +61,8 @@ class SettingsProgram {
   void Add();
   void Remove();
   void ChangeInterval();
-  void Apply();
+  // True when everything was done and the program may end.
+  bool Apply();
   void Deactivate();
   void EditExtraWallpapers();
   bool ConfirmClose();
@@ -76,6 +77,9 @@ class SettingsProgram {
 // last backslash, except that a drive root keeps it ("C:" alone would mean the drive's current
 // folder). Empty when the row has no folder part.
 std::string AddDialogFolder(const std::string& rowText);
+
+// What "Übernehmen" tells the user when the settings file at `path` could not be written.
+std::string SaveFailureMessage(const std::string& path, FileFault fault);
 
 // The message after "Hinzufügen" when `count` chosen names could not be added.
 std::string NamesLeftOutMessage(int count);

@@ -111,11 +111,11 @@ void SettingsServicesWin::LoadSettings(SettingsProgramState& state, MainWindow& 
   ::vistrel::LoadSettings(files, state, window);
 }
 
-void SettingsServicesWin::SaveSettings(const SettingsProgramState& state, MainWindow& window) {
+FileFault SettingsServicesWin::SaveSettings(const SettingsProgramState& state, MainWindow& window) {
   SYSTEMTIME today;
   GetLocalTime(&today);
   WindowsIniFileStorage files;
-  ::vistrel::SaveSettings(files, state, window, today.wDay);
+  return ::vistrel::SaveSettings(files, state, window, today.wDay);
 }
 
 // --- Work of the other parts of the program.

@@ -26,7 +26,7 @@ class SettingsServicesWin final : public SettingsServices {
 
   std::string PrepareSettingsDirectory() override;
   void LoadSettings(SettingsProgramState& state, MainWindow& window) override;
-  void SaveSettings(const SettingsProgramState& state, MainWindow& window) override;
+  FileFault SaveSettings(const SettingsProgramState& state, MainWindow& window) override;
   std::string ExpandEnvironmentText(const std::string& text) override;
   void ApplyTheme(const std::string& themePath) override;
   std::string ReadVisualStyleName(const std::string& themePath) override;

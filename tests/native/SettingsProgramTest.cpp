@@ -246,6 +246,48 @@ TEST_F(SettingsProgramTest, ApplyWithoutStartupFolderWritesNoShortcutAndWithoutS
                                            "Sleep 500"}));
 }
 
+// A save that does not reach the disk: the user is told where and why, nothing is applied or
+// linked, and the window stays with its changes, so that a second try can succeed.
+TEST_F(SettingsProgramTest, ApplyThatCannotSaveSaysSoAndKeepsTheWindowAndItsChanges) {
+  Start({"C:\\T\\a.theme", "C:\\T\\b.theme"});
+  Select({1});
+  services.chosenFiles = {"C:\\T\\c.theme"};
+  services.files["C:\\T\\c.theme"] = 10;
+  Click(kAddButton);
+  log.clear();
+  services.saveFault = FileFault::ReadOnly;
+  EXPECT_EQ(Click(kApplyButton), LoopStep::Continue);
+  EXPECT_EQ(log, (std::vector<std::string>{"SaveSettings 1", "Inform Fehler"}));
+  EXPECT_EQ(window.focus, kThemeList);
+  ASSERT_EQ(services.messages.size(), 1u);
+  EXPECT_EQ(services.messages[0].text, SaveFailureMessage("C:\\AppData\\Vistrel\\Vistrel.ini", FileFault::ReadOnly));
+  EXPECT_TRUE(services.shortcuts.empty());
+  EXPECT_EQ(window.RowCount(), 3);
+  EXPECT_TRUE(program.State().modified) << "closing must still ask before the changes are lost";
+
+  log.clear();
+  services.saveFault = FileFault::None;
+  EXPECT_EQ(Click(kApplyButton), LoopStep::Leave);
+  EXPECT_EQ(log, (std::vector<std::string>{"SaveSettings 1", "ApplyTheme C:\\T\\b.theme", "CreateShortcut",
+                                           "Close", "Sleep 500"}));
+}
+
+TEST(SaveFailureMessage, NamesTheFileAndTheReasonInGerman) {
+  const std::string path = "C:\\Users\\u\\AppData\\Roaming\\Vistrel\\Vistrel.ini";
+  const std::pair<FileFault, std::string> cases[] = {
+      {FileFault::ReadOnly, "Die Datei ist schreibgesch\xFCtzt."},
+      {FileFault::InUse, "Die Datei wird von einem anderen Programm verwendet."},
+      {FileFault::AccessDenied, "Der Zugriff auf die Datei oder ihren Ordner wurde verweigert."},
+      {FileFault::DiskFull, "Der Datentr\xE4ger ist voll."},
+      {FileFault::NotFound, "Der Ordner ist nicht vorhanden."},
+      {FileFault::Other, "Die Datei konnte nicht geschrieben werden."},
+  };
+  for (const auto& [fault, reason] : cases) {
+    EXPECT_EQ(SaveFailureMessage(path, fault),
+              "Die Einstellungen konnten nicht gespeichert werden: " + path + "\n\n" + reason);
+  }
+}
+
 TEST_F(SettingsProgramTest, AddAsksForThemeFilesStartingInTheFolderOfTheSelectedOrLastRow) {
   struct Case {
     const char* name;
