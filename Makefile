@@ -70,10 +70,10 @@ FUZZ_SECONDS ?= 60
 FUZZ_DIR     := $(BUILD)/fuzz
 FUZZ_CXX     := clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I.
 FUZZ_TARGETS := ini rotation environment paths image theme
-FUZZ_ini     := fuzz/IniFuzz.cpp common/IniDocument.cpp common/AnsiText.cpp
+FUZZ_ini     := fuzz/IniFuzz.cpp common/IniDocument.cpp common/AnsiText.cpp common/Cp1252.cpp
 FUZZ_ini_RUN := -max_len=4096
 FUZZ_rotation := fuzz/RotationFuzz.cpp launcher/Rotation.cpp launcher/LauncherSettings.cpp common/IniFile.cpp \
-  common/IniDocument.cpp common/AnsiText.cpp tests/native/FakeFileStorage.cpp
+  common/IniDocument.cpp common/AnsiText.cpp common/Cp1252.cpp tests/native/FakeFileStorage.cpp
 FUZZ_rotation_RUN := -max_len=4096
 FUZZ_environment := fuzz/EnvironmentFuzz.cpp common/EnvironmentExpansion.cpp common/AnsiText.cpp
 FUZZ_environment_RUN := -max_len=4096 -timeout=10

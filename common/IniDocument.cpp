@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/AnsiText.h"
+#include "common/Cp1252.h"
 
 namespace vistrel {
 namespace {
@@ -78,46 +79,22 @@ std::size_t IniDocument::KeyIndex::FindOrAdd(std::string_view name, std::size_t 
   return kNoLine;
 }
 
-std::string Latin1ToUtf8(std::string_view text) {
+std::string Utf8ToCp1252Marked(std::string_view utf8) {
+  if (std::optional<std::string> exact = Utf8ToCp1252(utf8)) return *std::move(exact);
   std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x80) {
-      out += c;
-    } else {
-      out += static_cast<char>(0xC0 | (b >> 6));
-      out += static_cast<char>(0x80 | (b & 0x3F));
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    // One character at a time: as many bytes as its lead byte announces, as far as they follow.
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t announced = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                  : lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
+    std::size_t length = 1;
+    while (length < announced && i + length < utf8.size() &&
+           (static_cast<unsigned char>(utf8[i + length]) & 0xC0) == 0x80) {
+      ++length;
     }
-  }
-  return out;
-}
-
-std::string Utf8ToLatin1(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  auto continuation = [&](std::size_t i) {
-    return i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
-  };
-  for (std::size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) {
-      out += text[i++];
-      continue;
-    }
-    const std::size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
-                               : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-    bool whole = length != 0;
-    for (std::size_t k = 1; whole && k < length; ++k) whole = continuation(i + k);
-    if (!whole) {  // a stray byte: one "?" for it, then go on with the next byte
-      out += '?';
-      ++i;
-      continue;
-    }
-    // Only two-byte sequences led by C2 or C3 lie within U+0080..U+00FF.
-    out += length == 2 && b <= 0xC3
-               ? static_cast<char>(((b & 0x03) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F))
-               : '?';
+    const std::optional<std::string> one = Utf8ToCp1252(utf8.substr(i, length));
+    out += one ? *one : std::string("?");
     i += length;
   }
   return out;
@@ -177,11 +154,11 @@ std::size_t IniDocument::AddSection(std::string name) {
 }
 
 std::string IniDocument::ToStored(std::string_view text) const {
-  return encoding_ == Encoding::Utf8 ? Latin1ToUtf8(text) : std::string(text);
+  return encoding_ == Encoding::Utf8 ? Cp1252ToUtf8(text) : std::string(text);
 }
 
 std::string IniDocument::FromStored(std::string_view text) const {
-  return encoding_ == Encoding::Utf8 ? Utf8ToLatin1(text) : std::string(text);
+  return encoding_ == Encoding::Utf8 ? Utf8ToCp1252Marked(text) : std::string(text);
 }
 
 bool IniDocument::SelectGroup(std::string_view name) {
@@ -222,6 +199,12 @@ std::string IniDocument::ReadText(std::string_view key, std::string_view fallbac
   return FromStored(TrimTrailingBlanksAndTabs(sections_[current_].lines[line].value));
 }
 
+std::string IniDocument::ReadStoredText(std::string_view key, std::string_view fallback) const {
+  const std::size_t line = FindKey(key);
+  if (line == kNoLine) return std::string(fallback);
+  return TrimTrailingBlanksAndTabs(sections_[current_].lines[line].value);
+}
+
 IniDocument::Section& IniDocument::WritableSection() {
   changed_ = true;
   if (pending_) {
@@ -241,6 +224,10 @@ void IniDocument::WriteInteger(std::string_view key, std::int32_t value) {
 
 void IniDocument::WriteText(std::string_view key, std::string_view value) {
   SetKey(key, ToStored(value));
+}
+
+void IniDocument::WriteStoredText(std::string_view key, std::string_view stored) {
+  SetKey(key, std::string(stored));
 }
 
 void IniDocument::SetKey(std::string_view key, std::string value) {

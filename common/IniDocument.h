@@ -16,7 +16,7 @@ namespace vistrel {
 class IniDocument {
  public:
   // Utf8: the text began with the byte-order mark EF BB BF. Names and values are kept as UTF-8
-  // inside and converted at the interface, each byte 80..FF standing for U+0080..U+00FF.
+  // inside and converted to and from Windows-1252 at the interface.
   enum class Encoding { Ansi, Utf8 };
 
   // An empty document in the 8-bit encoding, as a newly created file starts.
@@ -36,14 +36,19 @@ class IniDocument {
   // no group was selected). A value without digits reads as 0; the default only stands in
   // for a missing key or group.
   std::int32_t ReadInteger(std::string_view key, std::int32_t fallback) const;
-  // The value without trailing blanks and tabs.
+  // The value without trailing blanks and tabs. From a UTF-8 text, a character that
+  // Windows-1252 lacks (and a malformed byte) reads as "?".
   std::string ReadText(std::string_view key, std::string_view fallback) const;
+  // The value as the text stores it (UTF-8 in a UTF-8 text), without trailing blanks and tabs.
+  std::string ReadStoredText(std::string_view key, std::string_view fallback) const;
 
   // Comments and new keys go to the end of the current section; a key that exists is given
   // the new value (and the name as written) in place.
   void WriteComment(std::string_view text);
   void WriteInteger(std::string_view key, std::int32_t value);
   void WriteText(std::string_view key, std::string_view value);
+  // A value already in the text's own encoding, taken byte for byte.
+  void WriteStoredText(std::string_view key, std::string_view stored);
 
   // The whole text: every line ended by CR LF, keys as "name = value", comments as "; text";
   // a UTF-8 document starts with the byte-order mark and an empty line, and so does an 8-bit
@@ -106,9 +111,8 @@ class IniDocument {
   bool changed_ = false;
 };
 
-// A byte string of Windows-1252 text as UTF-8, each byte 80..FF as U+0080..U+00FF, and back;
-// characters above U+00FF and malformed bytes come back as "?".
-std::string Latin1ToUtf8(std::string_view text);
-std::string Utf8ToLatin1(std::string_view text);
+// UTF-8 text as Windows-1252 bytes, each character the code page lacks, and each malformed
+// byte, as "?": for showing a value, never for naming a file.
+std::string Utf8ToCp1252Marked(std::string_view utf8);
 
 }  // namespace vistrel

@@ -1,63 +1,114 @@
 #include "common/IniFile.h"
 
 namespace vistrel {
+namespace {
+
+// Where the content goes: the file's real place when the system can tell (a symbolic link is
+// followed to its target, so that replacing the file leaves the link a link).
+std::string RealPath(StoredFile* file, const std::string& path) {
+  if (!file) return path;
+  std::string real = file->FinalPath();
+  return real.empty() ? path : real;
+}
+
+}  // namespace
+
+bool IniFile::Fail(FileFault fault) {
+  fault_ = fault == FileFault::None ? FileFault::Other : fault;
+  return false;
+}
 
 bool IniFile::CreateIniFile(const std::string& path) {
   CloseIniFile();
+  fault_ = FileFault::None;
   bool missing = false;
-  std::unique_ptr<StoredFile> held = storage_.HoldForReplacing(path, missing);
-  if (!held && !missing) return false;
-  // Creating the replacement now tells at once whether the folder can be written, and keeps a
+  std::unique_ptr<StoredFile> held;
+  for (int attempt = 1;; ++attempt) {
+    held = storage_.HoldForReplacing(path, missing);
+    if (held || missing) break;
+    // The other program keeps the file only for the moment of its own read or write.
+    if (storage_.LastFault() != FileFault::InUse || attempt == kReplaceAttempts) return Fail(storage_.LastFault());
+    storage_.Pause(100);
+  }
+  const std::string real = RealPath(held.get(), path);
+  // Creating the replacement now tells at once whether the folder takes new files, and keeps a
   // second writer out until this one is done.
-  std::unique_ptr<StoredFile> temporary = storage_.CreateExclusive(TemporaryPathFor(path));
-  if (!temporary) return false;
-  path_ = path;
+  std::unique_ptr<StoredFile> temporary = storage_.CreateExclusive(TemporaryPathFor(real));
+  const bool inPlace = !temporary;
+  if (inPlace && !held) {
+    // A new file where nothing can be made beside it: the file itself, made now, takes the content.
+    held = storage_.OpenForRewriting(real, true);
+    if (!held) return Fail(storage_.LastFault());
+  }
+  path_ = real;
+  contentRead_.clear();
   held_ = std::move(held);
   temporary_ = std::move(temporary);
   document_ = IniDocument();
   open_ = created_ = true;
   readOnly_ = false;
+  inPlace_ = inPlace;
   return true;
 }
 
 bool IniFile::OpenIniFile(const std::string& path) {
   CloseIniFile();
+  fault_ = FileFault::None;
   IniFileStorage::Opened opened = storage_.OpenExisting(path);
   std::string bytes;
-  if (!opened.file || !opened.file->ReadAll(bytes)) return false;
-  path_ = path;
+  if (!opened.file || !opened.file->ReadAll(bytes)) return Fail(storage_.LastFault());
+  // Why it could not be opened for writing, should anything be written into it.
+  readOnlyFault_ = opened.readOnly ? storage_.LastFault() : FileFault::None;
+  path_ = RealPath(opened.file.get(), path);
   held_ = std::move(opened.file);
   document_ = IniDocument::Parse(bytes);
+  contentRead_ = std::move(bytes);
   open_ = true;
-  created_ = false;
+  created_ = inPlace_ = false;
   readOnly_ = opened.readOnly;
   return true;
 }
 
-void IniFile::CloseIniFile() {
-  if (!open_) return;
-  if (!readOnly_ && (created_ || document_.Changed())) WriteBack();
+bool IniFile::CloseIniFile() {
+  if (!open_) return true;
+  bool stored = true;
+  if (created_ || document_.Changed()) {
+    stored = readOnly_ ? Fail(readOnlyFault_ == FileFault::None ? FileFault::ReadOnly : readOnlyFault_) : WriteBack();
+  }
   temporary_.reset();
   held_.reset();
   document_ = IniDocument();
-  open_ = created_ = readOnly_ = false;
+  contentRead_.clear();
+  open_ = created_ = readOnly_ = inPlace_ = false;
+  return stored;
 }
 
-void IniFile::WriteBack() {
+bool IniFile::WriteBack() {
+  const std::string bytes = document_.Serialize();
+  if (!inPlace_ && ReplaceWhole(bytes)) return true;
+  // No replacement: the content goes into the file itself, through the handle held since it
+  // was opened or a new one.
+  if (!held_) held_ = storage_.OpenForRewriting(path_, created_);
+  if (held_ && held_->Rewrite(bytes)) return true;
+  return Fail(storage_.LastFault());
+}
+
+bool IniFile::ReplaceWhole(const std::string& bytes) {
   const std::string temporaryPath = TemporaryPathFor(path_);
   if (!temporary_) temporary_ = storage_.CreateExclusive(temporaryPath);
-  if (!temporary_) return;
-  const bool complete = temporary_->Write(document_.Serialize()) && temporary_->Flush();
+  if (!temporary_) return false;
+  const bool complete = temporary_->Write(bytes) && temporary_->Flush();
   temporary_.reset();
-  // A file cannot be renamed over while it is open, not even by its own holder.
-  held_.reset();
   if (complete) {
+    // A file cannot be renamed over while it is open, not even by its own holder.
+    held_.reset();
     for (int attempt = 1; attempt <= kReplaceAttempts; ++attempt) {
-      if (storage_.MoveReplacing(temporaryPath, path_)) return;
+      if (storage_.MoveReplacing(temporaryPath, path_)) return true;
       if (attempt < kReplaceAttempts) storage_.Pause(100);
     }
   }
   storage_.Remove(temporaryPath);
+  return false;
 }
 
 }  // namespace vistrel

@@ -8,9 +8,13 @@
 //     ini.CloseIniFile();
 //   }
 //
-// Writing back never leaves a half-written file: the new content goes into a temporary file
-// beside the old one (the path plus ".tmp"), is flushed, and only then replaces the old file
-// in one rename. At every moment the file on disk holds the old content or the new one.
+// Writing back never leaves a half-written file where it can be helped: the new content goes
+// into a temporary file beside the old one (the path plus ".tmp"), is flushed, and only then
+// replaces the old file in one rename, so that the file on disk holds the old content or the new
+// one at every moment. The replacement keeps the file's hidden and system attributes, and a file
+// reached through a symbolic link is replaced where it lies, so that the link stays a link.
+// Where no replacement can be made (another program keeps the old file open, the folder lets
+// files be changed but not created), the content is written into the file itself instead.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,8 +34,9 @@ class IniFile {
   IniFile& operator=(const IniFile&) = delete;
 
   // Starts an empty file that replaces any file of that name at CloseIniFile (even when
-  // nothing is written). False when the file cannot be created, or when another program holds
-  // it open for writing; the old content stays on disk until CloseIniFile.
+  // nothing is written). False when the file cannot be created or is read-only, or when another
+  // program keeps it open for writing beyond a short wait; the old content stays on disk until
+  // CloseIniFile.
   bool CreateIniFile(const std::string& path);
   // Reads an existing file. False when it does not exist or cannot be opened. A file that can
   // be opened only for reading (read-only, or held by the other program) is read normally,
@@ -49,28 +54,48 @@ class IniFile {
   void WriteIniInteger(std::string_view key, std::int32_t value) { document_.WriteInteger(key, value); }
   void WriteIniText(std::string_view key, std::string_view value) { document_.WriteText(key, value); }
 
-  // Writes the file back when it was created or changed, then closes it. Nothing is reported:
-  // a write that cannot be completed leaves the old file as it was.
-  void CloseIniFile();
+  // Writes the file back when it was created or changed, then closes it. False when the new
+  // content could not be stored (LastFault says why); the old file then stays as it was.
+  bool CloseIniFile();
 
   bool IsOpen() const { return open_; }
+  // Why the last CreateIniFile, OpenIniFile or CloseIniFile failed; None after a success.
+  FileFault LastFault() const { return fault_; }
+  // The bytes the open file held when it was read; empty for a created file.
+  const std::string& ContentRead() const { return contentRead_; }
+
+  // A value exactly as the file stores it: Windows-1252, or UTF-8 in a UTF-8 file. For
+  // rewriting a value in part without passing the rest through the code page.
+  std::string ReadIniStoredText(std::string_view key, std::string_view fallback) const {
+    return document_.ReadStoredText(key, fallback);
+  }
+  void WriteIniStoredText(std::string_view key, std::string_view stored) { document_.WriteStoredText(key, stored); }
+  bool IsUtf8() const { return document_.TextEncoding() == IniDocument::Encoding::Utf8; }
 
   // How often, 100 ms apart, the replacement is tried while a reader still has the old file
-  // open (the other program holds it only for the moment of one read).
-  static constexpr int kReplaceAttempts = 20;
+  // open, and a created file is asked for while another writer holds it. The other program
+  // holds the file only for the moment of one read or write; a reader that stays longer (an
+  // indexer, a virus scanner, a sync tool) gets the content written into the file instead.
+  static constexpr int kReplaceAttempts = 10;
   static std::string TemporaryPathFor(const std::string& path) { return path + ".tmp"; }
 
  private:
-  void WriteBack();
+  bool WriteBack();
+  bool ReplaceWhole(const std::string& bytes);
+  bool Fail(FileFault fault);
 
   IniFileStorage& storage_;
-  std::string path_;
+  std::string path_;    // where the file really lies, links followed
+  std::string contentRead_;
   std::unique_ptr<StoredFile> held_;       // the file itself, kept from other writers
   std::unique_ptr<StoredFile> temporary_;  // a created file's replacement, kept from the start
   IniDocument document_;
   bool open_ = false;
   bool created_ = false;
   bool readOnly_ = false;
+  bool inPlace_ = false;  // no replacement could be made beside the file: write into it
+  FileFault readOnlyFault_ = FileFault::None;
+  FileFault fault_ = FileFault::None;
 };
 
 }  // namespace vistrel

@@ -10,6 +10,9 @@
 
 namespace vistrel {
 
+// Why a file operation failed, as far as it tells the user what to do about it.
+enum class FileFault { None, ReadOnly, InUse, AccessDenied, DiskFull, NotFound, Other };
+
 // One open file. Destroying it closes it (and so lets others at it again).
 class StoredFile {
  public:
@@ -25,6 +28,13 @@ class StoredFile {
   virtual bool Write(std::string_view bytes) = 0;
   // Forces what was written onto the disk.
   virtual bool Flush() = 0;
+  // Replaces the whole content in place and forces it onto the disk: the file grows first
+  // where it must, so that a full disk stops the write before anything has changed; then the
+  // bytes go in from the start and the file is cut to their length.
+  virtual bool Rewrite(std::string_view bytes) = 0;
+  // Where the file really lies, links followed (a file reached through a symbolic link is its
+  // target); empty when the system cannot tell.
+  virtual std::string FinalPath() = 0;
 };
 
 class IniFileStorage {
@@ -49,10 +59,18 @@ class IniFileStorage {
   // Creates the file, or empties one of that name, opened for writing by this caller alone.
   virtual std::unique_ptr<StoredFile> CreateExclusive(const std::string& path) = 0;
 
-  // Renames `from` to `to`, replacing `to` in one step. Fails while `to` is open elsewhere.
+  // Opens an existing file for writing in place, others may only read; creates it when
+  // `create` is set and there is none.
+  virtual std::unique_ptr<StoredFile> OpenForRewriting(const std::string& path, bool create) = 0;
+
+  // Renames `from` to `to`, replacing `to` in one step; `from` takes on the attributes the user
+  // gave `to` (hidden, system). Fails while `to` is open elsewhere.
   virtual bool MoveReplacing(const std::string& from, const std::string& to) = 0;
   virtual void Remove(const std::string& path) = 0;
   virtual void Pause(int milliseconds) = 0;
+
+  // Why the last call that failed, on the storage or on a file it opened, failed.
+  virtual FileFault LastFault() const = 0;
 };
 
 }  // namespace vistrel

@@ -4,12 +4,45 @@
 
 #include <algorithm>
 
+#include "common/Cp1252.h"
+#include "common/SystemLibrary_win.h"
+
 namespace vistrel {
 namespace {
 
+FileFault FaultOf(DWORD error) {
+  switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+      return FileFault::InUse;
+    case ERROR_ACCESS_DENIED:
+      return FileFault::AccessDenied;
+    case ERROR_WRITE_PROTECT:
+      return FileFault::ReadOnly;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return FileFault::DiskFull;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return FileFault::NotFound;
+    default:
+      return FileFault::Other;
+  }
+}
+
+// Keeps the reason of the last failure for LastFault; always false, for `return Failed(...)`.
+bool Failed(FileFault& fault) {
+  fault = FaultOf(GetLastError());
+  return false;
+}
+
 class WindowsFile final : public StoredFile {
  public:
-  explicit WindowsFile(HANDLE handle) : handle_(handle) {}
+  WindowsFile(HANDLE handle, FileFault& fault) : handle_(handle), fault_(fault) {}
   ~WindowsFile() override { CloseHandle(handle_); }
   WindowsFile(const WindowsFile&) = delete;
   WindowsFile& operator=(const WindowsFile&) = delete;
@@ -20,15 +53,18 @@ class WindowsFile final : public StoredFile {
 
   bool ReadAllUpTo(std::string& bytes, std::uint64_t limit) override {
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(handle_, &size) || static_cast<std::uint64_t>(size.QuadPart) > limit) return false;
-    LARGE_INTEGER start{};
-    if (!SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN)) return false;
+    if (!GetFileSizeEx(handle_, &size)) return Failed(fault_);
+    if (static_cast<std::uint64_t>(size.QuadPart) > limit) {
+      fault_ = FileFault::Other;
+      return false;
+    }
+    if (!MoveTo(0)) return false;
     bytes.assign(static_cast<std::size_t>(size.QuadPart), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
       DWORD got = 0;
       const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
-      if (!ReadFile(handle_, bytes.data() + done, want, &got, nullptr)) return false;
+      if (!ReadFile(handle_, bytes.data() + done, want, &got, nullptr)) return Failed(fault_);
       if (got == 0) break;  // shorter than it said: another program cut it meanwhile
       done += got;
     }
@@ -40,23 +76,63 @@ class WindowsFile final : public StoredFile {
     while (!bytes.empty()) {
       DWORD written = 0;
       const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
-      if (!WriteFile(handle_, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+      if (!WriteFile(handle_, bytes.data(), chunk, &written, nullptr)) return Failed(fault_);
+      if (written == 0) {
+        fault_ = FileFault::DiskFull;
+        return false;
+      }
       bytes.remove_prefix(written);
     }
     return true;
   }
 
-  bool Flush() override { return FlushFileBuffers(handle_) != FALSE; }
+  bool Flush() override { return FlushFileBuffers(handle_) || Failed(fault_); }
+
+  bool Rewrite(std::string_view bytes) override {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle_, &size)) return Failed(fault_);
+    const auto length = static_cast<long long>(bytes.size());
+    if (length > size.QuadPart && !Resize(length)) return false;
+    return MoveTo(0) && Write(bytes) && Resize(length) && Flush();
+  }
+
+  std::string FinalPath() override {
+    // Vista and later; XP has no symbolic links for files.
+    using FinalPathName = DWORD WINAPI(HANDLE, LPWSTR, DWORD, DWORD);
+    static FinalPathName* const finalPathName =
+        ModuleFunction<FinalPathName>(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleW");
+    if (!finalPathName) return {};
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length = finalPathName(handle_, path.data(), static_cast<DWORD>(path.size()), 0);
+    if (length >= path.size()) {
+      path.assign(length + 1, L'\0');
+      length = finalPathName(handle_, path.data(), static_cast<DWORD>(path.size()), 0);
+    }
+    if (length == 0 || length >= path.size()) return {};
+    path.resize(length);
+    // "\\?\C:\..." and "\\?\UNC\server\share\..." as the ANSI file functions take them.
+    if (path.starts_with(L"\\\\?\\UNC\\")) {
+      path.replace(0, 8, L"\\\\");
+    } else if (path.starts_with(L"\\\\?\\")) {
+      path.erase(0, 4);
+    }
+    // A place the code page cannot name cannot be reached through the ANSI functions either.
+    const std::optional<std::string> ansi =
+        Utf16ToCp1252(std::u16string_view(reinterpret_cast<const char16_t*>(path.data()), path.size()));
+    return ansi.value_or(std::string());
+  }
 
  private:
-  HANDLE handle_;
-};
+  bool MoveTo(long long offset) {
+    LARGE_INTEGER at{};
+    at.QuadPart = offset;
+    return SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) || Failed(fault_);
+  }
+  bool Resize(long long length) { return MoveTo(length) && (SetEndOfFile(handle_) || Failed(fault_)); }
 
-std::unique_ptr<StoredFile> Open(const std::string& path, DWORD access, DWORD share, DWORD creation) {
-  HANDLE handle = CreateFileA(path.c_str(), access, share, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  return std::make_unique<WindowsFile>(handle);
-}
+  HANDLE handle_;
+  FileFault& fault_;
+};
 
 // Windows refuses to write a file with the read-only attribute; asked first, so that the file
 // stays read-only also where the refusal does not come (Wine run by root ignores it).
@@ -67,33 +143,71 @@ bool HasReadOnlyAttribute(const std::string& path) {
 
 }  // namespace
 
-IniFileStorage::Opened WindowsIniFileStorage::OpenExisting(const std::string& path) {
-  if (!HasReadOnlyAttribute(path)) {
-    if (auto file = Open(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING)) {
-      return {std::move(file), false};
-    }
+std::unique_ptr<StoredFile> WindowsIniFileStorage::Open(const std::string& path, unsigned long access,
+                                                        unsigned long share, unsigned long creation) {
+  HANDLE handle = CreateFileA(path.c_str(), access, share, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    Failed(lastFault_);
+    return nullptr;
   }
-  if (auto file = Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING)) return {std::move(file), true};
-  return {Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING), true};
+  return std::make_unique<WindowsFile>(handle, lastFault_);
+}
+
+IniFileStorage::Opened WindowsIniFileStorage::OpenExisting(const std::string& path) {
+  if (HasReadOnlyAttribute(path)) {
+    lastFault_ = FileFault::ReadOnly;
+  } else if (auto file = Open(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING)) {
+    return {std::move(file), false};
+  }
+  // LastFault keeps why the file could not be opened for writing.
+  const FileFault notWritable = lastFault_;
+  auto file = Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  if (!file) file = Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  if (file) lastFault_ = notWritable;
+  return {std::move(file), true};
 }
 
 std::unique_ptr<StoredFile> WindowsIniFileStorage::HoldForReplacing(const std::string& path, bool& missing) {
   missing = false;
-  if (HasReadOnlyAttribute(path)) return nullptr;
+  if (HasReadOnlyAttribute(path)) {
+    lastFault_ = FileFault::ReadOnly;
+    return nullptr;
+  }
   auto file = Open(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
   missing = !file && GetLastError() == ERROR_FILE_NOT_FOUND;
   return file;
 }
 
 std::unique_ptr<StoredFile> WindowsIniFileStorage::CreateExclusive(const std::string& path) {
+  // A replacement left by a run that ended before its rename may carry the settings file's
+  // hidden attribute, which would make the creation below fail.
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   return Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
 }
 
-bool WindowsIniFileStorage::MoveReplacing(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+std::unique_ptr<StoredFile> WindowsIniFileStorage::OpenForRewriting(const std::string& path, bool create) {
+  if (HasReadOnlyAttribute(path)) {
+    lastFault_ = FileFault::ReadOnly;
+    return nullptr;
+  }
+  return Open(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, create ? OPEN_ALWAYS : OPEN_EXISTING);
 }
 
-void WindowsIniFileStorage::Remove(const std::string& path) { DeleteFileA(path.c_str()); }
+bool WindowsIniFileStorage::MoveReplacing(const std::string& from, const std::string& to) {
+  // A new file is plain; the rename would take the user's hidden or system attribute away.
+  const DWORD old = GetFileAttributesA(to.c_str());
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  if (old != INVALID_FILE_ATTRIBUTES && (old & kKept)) {
+    SetFileAttributesA(from.c_str(), (old & kKept) | FILE_ATTRIBUTE_ARCHIVE);
+  }
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+         Failed(lastFault_);
+}
+
+void WindowsIniFileStorage::Remove(const std::string& path) {
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(path.c_str());
+}
 
 void WindowsIniFileStorage::Pause(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
 

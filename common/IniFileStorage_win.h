@@ -9,13 +9,22 @@ class WindowsIniFileStorage final : public IniFileStorage {
   Opened OpenExisting(const std::string& path) override;
   std::unique_ptr<StoredFile> HoldForReplacing(const std::string& path, bool& missing) override;
   std::unique_ptr<StoredFile> CreateExclusive(const std::string& path) override;
+  std::unique_ptr<StoredFile> OpenForRewriting(const std::string& path, bool create) override;
   bool MoveReplacing(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override;
   void Pause(int milliseconds) override;
+  FileFault LastFault() const override { return lastFault_; }
 
   // Longer files count as not openable: no settings or theme file comes near this, and
   // reading a huge file whole would only exhaust memory.
   static constexpr long long kLargestReadableFile = 256LL * 1024 * 1024;
+
+ private:
+  // CreateFileA; a failure is kept in lastFault_.
+  std::unique_ptr<StoredFile> Open(const std::string& path, unsigned long access, unsigned long share,
+                                   unsigned long creation);
+
+  FileFault lastFault_ = FileFault::None;
 };
 
 }  // namespace vistrel

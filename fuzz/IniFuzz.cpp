@@ -46,7 +46,7 @@ std::vector<ScannedSection> Scan(std::string_view text, bool utf8) {
   std::vector<ScannedSection> sections(1);
   // Names go to the interface as Windows-1252 bytes.
   auto name = [utf8](std::string_view stored) {
-    return utf8 ? Utf8ToLatin1(stored) : std::string(stored);
+    return utf8 ? Utf8ToCp1252Marked(stored) : std::string(stored);
   };
   while (!text.empty()) {
     const std::size_t end = text.find("\r\n");

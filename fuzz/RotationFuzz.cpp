@@ -5,7 +5,8 @@
 // moved on too. Beyond "no crash, no sanitizer report":
 // - the moved text is the old text up to its last "*" followed by a decimal position without
 //   sign or leading zero, at most the number of paths;
-// - the chosen wallpaper is the path at that position (none at position 0) and holds no "*";
+// - the chosen wallpaper is the path at that position (none at position 0, and none for a path
+//   of a UTF-8 file that Windows-1252 cannot express) and holds no "*";
 // - the file gets today's day, the number plus 1 and the moved text, each where its group
 //   exists, is otherwise left byte for byte as it was, and no handle stays open.
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <string_view>
 
 #include "common/AnsiText.h"
+#include "common/Cp1252.h"
 #include "common/IniDocument.h"
 #include "common/SettingsKeys.h"
 #include "launcher/LauncherSettings.h"
@@ -51,7 +53,10 @@ void CheckMovedText(const std::string& before, const LauncherState& state) {
   if (position == 0) {
     Check(state.ChosenWallpaper.empty());
   } else {
-    Check(!state.ChosenWallpaper.empty() && state.ChosenWallpaper == WallpaperAt(after, position));
+    // From a UTF-8 file the path goes to Windows in Windows-1252, or not at all.
+    const std::string path = WallpaperAt(after, position);
+    Check(!path.empty());
+    Check(state.ChosenWallpaper == (state.WallpaperListUtf8 ? Utf8ToCp1252(path).value_or("") : path));
     Check(position == std::int64_t{CurrentWallpaperPosition(before)} + 1);
   }
 }
@@ -103,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A text of the caller's own may hold line ends, which no value can.
   if (writesText && !ownText) {
     Check(result.SelectGroup(settings::kWallpapers));
-    Check(result.ReadText(settings::EntryKey(loaded.CurrentThemeNumber + 1), "") == state.NextWallpaperList);
+    Check(result.ReadStoredText(settings::EntryKey(loaded.CurrentThemeNumber + 1), "") == state.NextWallpaperList);
   }
   return 0;
 }

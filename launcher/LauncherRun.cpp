@@ -15,10 +15,13 @@ int RunLauncher(LauncherSystem& system, LauncherState& state) {
   LoadLauncherSettings(state, system.Files());
   if (system.OsVersionCode() > 80 && state.PlayStartSound == 1) system.PlayLogonSound(state.CurrentThemePath);
   if (!IsRotationDue(state, system.TodayDayOfMonth())) return 0;
-  AdvanceRotation(state, system.Files(), system.TodayDayOfMonth());
+  if (!AdvanceRotation(state, system.Files(), system.TodayDayOfMonth())) return 0;
   // Without a theme (no settings file, an empty list) there is nothing to hand to Windows, and
-  // waiting for a personalization window that never opens would keep the launcher alive.
-  if (!state.NextThemePath.empty()) system.ApplyTheme(state.NextThemePath, state.ChosenWallpaper);
+  // waiting for a personalization window that never opens would keep the launcher alive. A path
+  // the code page cannot express names no file either.
+  if (!state.NextThemePath.empty() && state.NextThemeNameable) {
+    system.ApplyTheme(state.NextThemePath, state.ChosenWallpaper);
+  }
   return 0;
 }
 

@@ -1,44 +1,73 @@
 #include "launcher/LauncherSettings.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
+#include "common/Cp1252.h"
 #include "common/IniFile.h"
 #include "common/SettingsKeys.h"
 
 namespace vistrel {
 
+namespace {
+
+// A theme path as Windows-1252 text; `nameable` is cleared when the file stores a character the
+// code page lacks, which is then read as "?".
+std::string ReadThemePath(IniFile& ini, std::int64_t number, bool& nameable) {
+  using settings::EntryKey;
+  if (ini.IsUtf8()) nameable = Utf8ToCp1252(ini.ReadIniStoredText(EntryKey(number), "")).has_value();
+  return ini.ReadIniText(EntryKey(number), "");
+}
+
+}  // namespace
+
 void LoadLauncherSettings(LauncherState& state, IniFileStorage& files) {
-  using namespace settings;
   IniFile ini(files);
-  if (!ini.OpenIniFile(state.settingsDirectory + kFileName)) return;
+  if (!ini.OpenIniFile(state.settingsDirectory + settings::kFileName)) return;
+  state.SettingsFileRead = ini.ContentRead();
+  ReadLauncherSettings(state, ini);
+  ini.CloseIniFile();
+}
+
+void ReadLauncherSettings(LauncherState& state, IniFile& ini) {
+  using namespace settings;
+  constexpr std::int32_t kLastNumber = std::numeric_limits<std::int32_t>::max();
   if (ini.SelectIniGroup(kWindowsStartUp)) state.PlayStartSound = ini.ReadIniInteger(kPlayStartSound, 0);
   if (ini.SelectIniGroup(kRotation)) state.StepWide = ini.ReadIniInteger(kStepWide, 0);
   if (ini.SelectIniGroup(kLastChange)) {
     state.Day = ini.ReadIniInteger(kDay, 1);
-    // The largest 32-bit number has no successor to store after the change; one below it
-    // keeps "the number plus 1" a 32-bit number in every case.
-    state.CurrentThemeNumber =
-        std::min(ini.ReadIniInteger(kCurrentThemeNumber, 0), std::numeric_limits<std::int32_t>::max() - 1);
+    state.CurrentThemeNumber = ini.ReadIniInteger(kCurrentThemeNumber, 0);
   }
   if (ini.SelectIniGroup(kThemes)) {
-    state.CurrentThemePath = ini.ReadIniText(EntryKey(state.CurrentThemeNumber), "");
-    state.NextThemePath = ini.ReadIniText(EntryKey(state.CurrentThemeNumber + 1), "");
+    bool currentNameable = true;
+    state.CurrentThemePath = ReadThemePath(ini, state.CurrentThemeNumber, currentNameable);
+    // The largest number has no entry after it: it wraps like any last entry.
+    if (state.CurrentThemeNumber < kLastNumber) {
+      state.NextThemePath = ReadThemePath(ini, std::int64_t{state.CurrentThemeNumber} + 1, state.NextThemeNameable);
+    }
     if (state.NextThemePath.empty()) {
       state.CurrentThemeNumber = -1;
-      state.NextThemePath = ini.ReadIniText(EntryKey(0), "");
+      state.NextThemePath = ReadThemePath(ini, 0, state.NextThemeNameable);
     }
   }
+  // Without a theme list the stored number is used as it is, only that the largest one still
+  // has nothing after it.
+  if (state.CurrentThemeNumber == kLastNumber) state.CurrentThemeNumber = -1;
   if (ini.SelectIniGroup(kWallpapers)) {
-    state.NextWallpaperList = ini.ReadIniText(EntryKey(state.CurrentThemeNumber + 1), "");
+    state.NextWallpaperList = ini.ReadIniStoredText(EntryKey(std::int64_t{state.CurrentThemeNumber} + 1), "");
+    state.WallpaperListUtf8 = ini.IsUtf8();
   }
-  ini.CloseIniFile();
 }
 
 bool IsRotationDue(const LauncherState& state, int todayDayOfMonth) {
-  // In 64 bits: Day and StepWide come from the file and may be anything.
+  // Day is only rewritten by a due run: a day no month has would stop the rotation for good.
+  if (state.Day < 0 || state.Day > 31) return true;
+  // The count below sees at most 30 days (the month that ended counts as 31, and the same day of
+  // the month as none): a longer interval would never run out.
+  constexpr std::int32_t kLongestInterval = 30;
   const std::int64_t today = todayDayOfMonth;
-  const std::int64_t target = std::int64_t{state.Day} + state.StepWide;
+  const std::int64_t target = std::int64_t{state.Day} + std::min(state.StepWide, kLongestInterval);
   return today >= target || (today < state.Day && today + 31 >= target);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/IniFile.h"
 #include "common/IniFileStorage.h"
 #include "launcher/LauncherState.h"
 
@@ -9,9 +10,14 @@ namespace vistrel {
 // next theme's wallpaper list text. A missing file changes nothing; a missing group leaves its
 // fields as they were.
 void LoadLauncherSettings(LauncherState& state, IniFileStorage& files);
+// The same from a settings file that is open already.
+void ReadLauncherSettings(LauncherState& state, IniFile& ini);
 
 // Whether the interval has run out, given today's day of the month (1..31). A day below Day
 // means the month has turned; the month that ended counts as 31 days whatever its length.
+// Stored values that would never come round again (a hand-edited file) do not stop the
+// rotation: a Day that no month has counts as due, and an interval beyond the 30 days that this
+// count can see counts as 30.
 bool IsRotationDue(const LauncherState& state, int todayDayOfMonth);
 
 }  // namespace vistrel

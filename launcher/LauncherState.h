@@ -2,6 +2,7 @@
 // What one launcher run knows: filled from the settings file, then read and changed by the
 // rotation step. Field names are the settings keys and the names the rotation uses.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vistrel {
@@ -14,9 +15,18 @@ struct LauncherState {
   std::int32_t CurrentThemeNumber = 0; // index of the theme applied last; -1 after the wrap
   std::string CurrentThemePath;        // theme applied last (its logon sound is played)
   std::string NextThemePath;           // theme to apply when the rotation is due
-  std::string NextWallpaperList;       // the next theme's wallpaper list text
+  // False when NextThemePath holds a character that Windows-1252 lacks ("?" in its place): it
+  // then names no file and is not handed to Windows.
+  bool NextThemeNameable = true;
+  // The next theme's wallpaper list text exactly as the file stores it: Windows-1252 bytes, or
+  // UTF-8 in a UTF-8 file, so that its paths are written back byte for byte.
+  std::string NextWallpaperList;
+  bool WallpaperListUtf8 = false;
   std::string ChosenWallpaper;         // extra wallpaper to set after the next theme, or empty
   std::string LogonSoundPath;          // sound file named by CurrentThemePath
+  // The settings file's bytes at the first read, none when it could not be read: the rotation
+  // step compares them with what it is about to rewrite.
+  std::optional<std::string> SettingsFileRead;
 };
 
 }  // namespace vistrel

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "common/AnsiText.h"
+#include "common/Cp1252.h"
 #include "common/IniFile.h"
 #include "common/SettingsKeys.h"
+#include "launcher/LauncherSettings.h"
 
 namespace vistrel {
 
@@ -33,30 +35,45 @@ void MoveWallpaperListOn(LauncherState& state) {
   std::string& list = state.NextWallpaperList;
   if (list.empty()) return;
   std::int64_t next = std::int64_t{CurrentWallpaperPosition(list)} + 1;
-  state.ChosenWallpaper = WallpaperAt(list, next);
+  const std::string path = WallpaperAt(list, next);
   // After the last path, after a negative position and at an empty path: the theme's own
   // wallpaper, and the cycle starts again.
-  if (state.ChosenWallpaper.empty()) next = 0;
+  if (path.empty()) next = 0;
+  state.ChosenWallpaper = state.WallpaperListUtf8 ? Utf8ToCp1252(path).value_or(std::string()) : path;
   // Rebuilding the paths one by one gives back everything up to the last "*" unchanged.
   const std::size_t lastStar = list.rfind('*');
   list.erase(lastStar == std::string::npos ? 0 : lastStar + 1);
   list += std::to_string(next);
 }
 
-void AdvanceRotation(LauncherState& state, IniFileStorage& files, int todayDayOfMonth) {
+bool AdvanceRotation(LauncherState& state, IniFileStorage& files, int todayDayOfMonth) {
   using namespace settings;
-  MoveWallpaperListOn(state);
   IniFile ini(files);
-  if (!ini.OpenIniFile(state.settingsDirectory + kFileName)) return;
+  if (!ini.OpenIniFile(state.settingsDirectory + kFileName)) {
+    MoveWallpaperListOn(state);
+    return true;
+  }
+  if (ini.ContentRead() != state.SettingsFileRead) {
+    // Saved meanwhile (during the logon sound, say): the old choice would put one file's wallpaper
+    // list under another file's theme. The file is held from here to the write.
+    LauncherState fresh;
+    fresh.settingsDirectory = state.settingsDirectory;
+    fresh.SettingsFileRead = ini.ContentRead();
+    ReadLauncherSettings(fresh, ini);
+    state = std::move(fresh);
+    if (!IsRotationDue(state, todayDayOfMonth)) return false;
+  }
+  MoveWallpaperListOn(state);
   const std::int32_t nextThemeNumber = state.CurrentThemeNumber + 1;
   if (ini.SelectIniGroup(kLastChange)) {
     ini.WriteIniInteger(kDay, todayDayOfMonth);
     ini.WriteIniInteger(kCurrentThemeNumber, nextThemeNumber);
   }
   if (!state.NextWallpaperList.empty() && ini.SelectIniGroup(kWallpapers)) {
-    ini.WriteIniText(EntryKey(nextThemeNumber), state.NextWallpaperList);
+    ini.WriteIniStoredText(EntryKey(nextThemeNumber), state.NextWallpaperList);
   }
   ini.CloseIniFile();
+  return true;
 }
 
 }  // namespace vistrel

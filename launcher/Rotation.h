@@ -22,13 +22,19 @@ std::int32_t CurrentWallpaperPosition(std::string_view wallpaperList);
 std::string WallpaperAt(std::string_view wallpaperList, std::int64_t n);
 
 // Chooses the next extra wallpaper (ChosenWallpaper, empty after the last path) and gives
-// NextWallpaperList its new position; an empty text stays empty and chooses nothing.
+// NextWallpaperList its new position; an empty text stays empty and chooses nothing. Only the
+// number after the last "*" changes. A path that Windows-1252 cannot express (in a UTF-8 file)
+// is not chosen, since the ANSI call would get another name; the position still moves on.
 void MoveWallpaperListOn(LauncherState& state);
 
 // MoveWallpaperListOn, then writes into the settings file Day = today and CurrentThemeNumber
 // + 1 (in group LastChange, in that order) and the moved text under the next theme's Entry
 // key (in group Wallpapers), each only where its group exists. The file is never created and
 // no group is added; when it cannot be opened, only the choice in memory is made.
-void AdvanceRotation(LauncherState& state, IniFileStorage& files, int todayDayOfMonth);
+// When the file is no longer what the first read saw (the settings program saved meanwhile),
+// `state` is read afresh from it and the step works from that alone: it is left out when the
+// new content is not due. False when this sign-in's change is left out, so that no theme is
+// applied either.
+bool AdvanceRotation(LauncherState& state, IniFileStorage& files, int todayDayOfMonth);
 
 }  // namespace vistrel

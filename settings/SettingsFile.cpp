@@ -48,10 +48,10 @@ void LoadSettings(IniFileStorage& files, SettingsProgramState& state, MainWindow
   ini.CloseIniFile();
 }
 
-void SaveSettings(IniFileStorage& files, const SettingsProgramState& state, const MainWindow& window, int dayOfMonth) {
+FileFault SaveSettings(IniFileStorage& files, const SettingsProgramState& state, const MainWindow& window, int dayOfMonth) {
   using namespace settings;
   IniFile ini(files);
-  if (!ini.CreateIniFile(state.settingsDirectory + kFileName)) return;
+  if (!ini.CreateIniFile(state.settingsDirectory + kFileName)) return ini.LastFault();
 
   ini.WriteIniComment(kHeaderComment);
   ini.WriteIniComment("");
@@ -84,7 +84,7 @@ void SaveSettings(IniFileStorage& files, const SettingsProgramState& state, cons
     const std::string& text = state.wallpaperSlots.Slot(row);
     if (!text.empty()) ini.WriteIniText(EntryKey(row), text);
   }
-  ini.CloseIniFile();
+  return ini.CloseIniFile() ? FileFault::None : ini.LastFault();
 }
 
 }  // namespace vistrel

@@ -17,8 +17,8 @@ void LoadSettings(IniFileStorage& files, SettingsProgramState& state, MainWindow
 
 // Writes the settings file anew from the main window, the slot table and
 // state.currentThemeNumber; `dayOfMonth` (today, 1 to 31) becomes the day of the last change.
-// Nothing else of an older file is kept. When the file cannot be created nothing is written,
-// and the old file stays as it was.
-void SaveSettings(IniFileStorage& files, const SettingsProgramState& state, const MainWindow& window, int dayOfMonth);
+// Nothing else of an older file is kept. When the file cannot be written, the old file stays as
+// it was and the result says why; FileFault::None when the new content is on disk.
+FileFault SaveSettings(IniFileStorage& files, const SettingsProgramState& state, const MainWindow& window, int dayOfMonth);
 
 }  // namespace vistrel

@@ -4,6 +4,7 @@
 
 #include "common/AnsiText.h"
 #include "common/OsVersion.h"
+#include "common/SettingsKeys.h"
 #include "settings/PathRules.h"
 #include "settings/SettingsTexts.h"
 
@@ -45,6 +46,20 @@ std::string AddDialogFolder(const std::string& rowText) {
   const bool driveRoot = folder.size() == 3 && folder[1] == ':';
   if (!folder.empty() && folder.back() == '\\' && !driveRoot) folder.pop_back();
   return folder;
+}
+
+std::string SaveFailureMessage(const std::string& path, FileFault fault) {
+  const char* reason = texts::kSaveFailedOther;
+  switch (fault) {
+    case FileFault::ReadOnly: reason = texts::kSaveFailedReadOnly; break;
+    case FileFault::InUse: reason = texts::kSaveFailedInUse; break;
+    case FileFault::AccessDenied: reason = texts::kSaveFailedAccessDenied; break;
+    case FileFault::DiskFull: reason = texts::kSaveFailedDiskFull; break;
+    case FileFault::NotFound: reason = texts::kSaveFailedNotFound; break;
+    case FileFault::None:
+    case FileFault::Other: break;
+  }
+  return texts::kSaveFailed + path + "\n\n" + reason;
 }
 
 ShortcutFields AutostartShortcut(const std::string& programFolder, const std::string& startupFolder) {
@@ -101,10 +116,7 @@ LoopStep SettingsProgram::HandleEvent(const Event& event) {
       break;
     case kApplyButton:
       // The button is disabled without a selection; a stray click must not store row -1.
-      if (window_.FirstSelectedRow() != kNoRow) {
-        Apply();
-        return LoopStep::Leave;
-      }
+      if (window_.FirstSelectedRow() != kNoRow && Apply()) return LoopStep::Leave;
       break;
     case kDeactivateButton:
       Deactivate();
@@ -151,6 +163,9 @@ void SettingsProgram::RefreshSelection(const Event& event, int& source) {
   window_.SetStatusText(kStatusStyleNameField, services_.ReadVisualStyleName(path));
   services_.ShowPreview(services_.ExpandEnvironmentText(path), state_.notThemeFile);
   if (event.type == EventType::DoubleClick) source = kApplyButton;
+  // Delete is "Entfernen" from the keyboard, with the same question; the button is enabled
+  // exactly when a row is selected, which is the case here.
+  if (event.type == EventType::DeleteKey) source = kRemoveButton;
 }
 
 void SettingsProgram::Add() {
@@ -200,9 +215,16 @@ void SettingsProgram::ChangeInterval() {
   window_.FocusControl(kThemeList);
 }
 
-void SettingsProgram::Apply() {
+bool SettingsProgram::Apply() {
   state_.currentThemeNumber = window_.FirstSelectedRow();
-  services_.SaveSettings(state_, window_);
+  if (const FileFault fault = services_.SaveSettings(state_, window_); fault != FileFault::None) {
+    // Nothing is applied or linked, and the window stays with every change in it: the user
+    // can make room, close the other program or pick another folder, and press again.
+    services_.Inform(texts::kSaveFailedCaption,
+                          SaveFailureMessage(state_.settingsDirectory + settings::kFileName, fault));
+    window_.FocusControl(kThemeList);
+    return false;
+  }
   services_.ApplyTheme(window_.RowText(state_.currentThemeNumber));
   // Without a known Startup folder there is nowhere to put the shortcut.
   if (!state_.startupFolder.empty()) {
@@ -210,6 +232,7 @@ void SettingsProgram::Apply() {
   }
   window_.Close();
   services_.Sleep(kPauseAfterApply);
+  return true;
 }
 
 void SettingsProgram::Deactivate() {

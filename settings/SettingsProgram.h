@@ -25,7 +25,8 @@ struct SettingsProgramState {
   bool notThemeFile = false;
 };
 
-enum class EventType { Other, Change, DoubleClick };
+// DeleteKey: the Delete key pressed in the theme list.
+enum class EventType { Other, Change, DoubleClick, DeleteKey };
 
 // One message for the program's windows. `source` is the control it comes from (kNoControl for
 // painting, mouse movement, the close request and everything else).
@@ -60,7 +61,8 @@ class SettingsProgram {
   void Add();
   void Remove();
   void ChangeInterval();
-  void Apply();
+  // True when everything was done and the program may end.
+  bool Apply();
   void Deactivate();
   void EditExtraWallpapers();
   bool ConfirmClose();
@@ -75,6 +77,9 @@ class SettingsProgram {
 // last backslash, except that a drive root keeps it ("C:" alone would mean the drive's current
 // folder). Empty when the row has no folder part.
 std::string AddDialogFolder(const std::string& rowText);
+
+// What "Übernehmen" tells the user when the settings file at `path` could not be written.
+std::string SaveFailureMessage(const std::string& path, FileFault fault);
 
 // The message after "Hinzufügen" when `count` chosen names could not be added.
 std::string NamesLeftOutMessage(int count);

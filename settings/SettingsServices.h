@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/IniFileStorage.h"
+
 namespace vistrel {
 
 class MainWindow;
@@ -67,9 +69,10 @@ class SettingsServices {
 
   // The folder that holds the settings file (trailing backslash); made when it is missing.
   virtual std::string PrepareSettingsDirectory() = 0;
-  // Fill the main window and the slot table from the settings file / write it from them.
+  // Fill the main window and the slot table from the settings file / write it from them; the
+  // save tells why the file could not be written, FileFault::None when it was.
   virtual void LoadSettings(SettingsProgramState& state, MainWindow& window) = 0;
-  virtual void SaveSettings(const SettingsProgramState& state, MainWindow& window) = 0;
+  virtual FileFault SaveSettings(const SettingsProgramState& state, MainWindow& window) = 0;
 
   virtual std::string ExpandEnvironmentText(const std::string& text) = 0;
   virtual void ApplyTheme(const std::string& themePath) = 0;

@@ -21,7 +21,15 @@
 namespace vistrel {
 
 SettingsServicesWin::SettingsServicesWin(MainWindowWin& window)
-    : window_(window), preview_([this](HBITMAP image) { window_.SetPreviewImage(image); }) {}
+    : window_(window), preview_([this](HBITMAP image) { window_.SetPreviewImage(image); }) {
+  // A move to a screen of another scale: the picture is made again at the button's new size.
+  window_.OnPreviewResized([this] { FitPreviewToButton(); });
+}
+
+void SettingsServicesWin::FitPreviewToButton() {
+  const SIZE size = window_.PreviewSize();
+  preview_.Resize(size.cx, size.cy, window_.Dpi());
+}
 
 int SettingsServicesWin::OsVersionCode() { return CurrentOsVersionCode(); }
 
@@ -103,11 +111,11 @@ void SettingsServicesWin::LoadSettings(SettingsProgramState& state, MainWindow& 
   ::vistrel::LoadSettings(files, state, window);
 }
 
-void SettingsServicesWin::SaveSettings(const SettingsProgramState& state, MainWindow& window) {
+FileFault SettingsServicesWin::SaveSettings(const SettingsProgramState& state, MainWindow& window) {
   SYSTEMTIME today;
   GetLocalTime(&today);
   WindowsIniFileStorage files;
-  ::vistrel::SaveSettings(files, state, window, today.wDay);
+  return ::vistrel::SaveSettings(files, state, window, today.wDay);
 }
 
 // --- Work of the other parts of the program.
@@ -129,6 +137,7 @@ std::string SettingsServicesWin::ReadVisualStyleName(const std::string& themePat
 }
 
 void SettingsServicesWin::ShowPreview(const std::string& themePath, bool themePack) {
+  FitPreviewToButton();
   preview_.Show(ReadThemeWallpaper(themeFiles_, themePath, ExpandThemeFileText), themePack);
 }
 

@@ -26,7 +26,7 @@ class SettingsServicesWin final : public SettingsServices {
 
   std::string PrepareSettingsDirectory() override;
   void LoadSettings(SettingsProgramState& state, MainWindow& window) override;
-  void SaveSettings(const SettingsProgramState& state, MainWindow& window) override;
+  FileFault SaveSettings(const SettingsProgramState& state, MainWindow& window) override;
   std::string ExpandEnvironmentText(const std::string& text) override;
   void ApplyTheme(const std::string& themePath) override;
   std::string ReadVisualStyleName(const std::string& themePath) override;
@@ -40,6 +40,8 @@ class SettingsServicesWin final : public SettingsServices {
   // Message boxes and the file dialog belong to the main window while it is shown, so that it
   // takes no input meanwhile.
   HWND Owner() const;
+  // The preview picture at the preview button's size in pixels of the screen.
+  void FitPreviewToButton();
 
   MainWindowWin& window_;
   WindowsIniFileStorage themeFiles_;

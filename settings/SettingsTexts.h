@@ -34,6 +34,17 @@ inline constexpr char kRemoveQuestion[] =
     "Möchten Sie die gewählten Themes wirklich aus der Liste entfernen ?";
 inline constexpr char kDeactivateQuestion[] = "Möchten Sie die Rotation wirklich stoppen ?";
 inline constexpr char kCloseCaption[] = "Programm beenden";
+
+// "Übernehmen" when the settings file cannot be written; the file's path and one of the reasons
+// follow the text.
+inline constexpr char kSaveFailedCaption[] = "Fehler";
+inline constexpr char kSaveFailed[] = "Die Einstellungen konnten nicht gespeichert werden: ";
+inline constexpr char kSaveFailedReadOnly[] = "Die Datei ist schreibgeschützt.";
+inline constexpr char kSaveFailedInUse[] = "Die Datei wird von einem anderen Programm verwendet.";
+inline constexpr char kSaveFailedAccessDenied[] = "Der Zugriff auf die Datei oder ihren Ordner wurde verweigert.";
+inline constexpr char kSaveFailedDiskFull[] = "Der Datenträger ist voll.";
+inline constexpr char kSaveFailedNotFound[] = "Der Ordner ist nicht vorhanden.";
+inline constexpr char kSaveFailedOther[] = "Die Datei konnte nicht geschrieben werden.";
 inline constexpr char kCloseQuestion[] = "Möchten Sie wirklich alle Änderungen verwerfen ?";
 
 inline constexpr char kAddDialogTitle[] = "Theme(s) wählen";

@@ -138,6 +138,8 @@ void WallpaperDialog::ListFolder() {
   std::vector<WallpaperRow> files = FileRows(folder_, system_.ListFolder(folder_), themeWallpaper_);
   window_.BeginRowChanges();
   window_.ClearRows();
+  // New rows are all unticked, and the box says so.
+  window_.SetSelectAllTicked(false);
   window_.AppendRow(standardRow_, true);
   window_.SetRowTicked(kStandardRow, true);
   window_.AppendRows(files);

@@ -18,6 +18,7 @@
 
 #include "doubles/personalization/Install.h"
 #include "e2e/support/FaultTable.h"
+#include "support/UnixCommand.h"
 
 namespace vistrel::e2e {
 namespace {
@@ -339,6 +340,284 @@ TEST_F(Fault, TheLauncherEndsWithinItsBoundsWhenItsSurroundingsFail) {
   DeleteFileA(userFile.c_str());
   RemoveDirectoryA(userFolder.c_str());
   EXPECT_FALSE(FileExists(box_.Dir().substr(0, 3) + "Vistrel")) << "a settings folder at the drive's root";
+}
+
+// Which file a path reaches: a link reaches its target's.
+std::string FileId(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "none";
+  BY_HANDLE_FILE_INFORMATION info{};
+  GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) + ":" +
+         std::to_string(info.nFileIndexLow);
+}
+
+// The surroundings of real machines around the settings file, for both programs: a reader that
+// keeps it open (in each share mode), the hidden and system attributes, a symbolic link, a folder
+// that takes no new files, a read-only file. Whatever can be written is written; what cannot
+// stays as it was, the launcher ends as usual, and "Übernehmen" says so, keeps its window with
+// the changes, and saves at the next click once the file can be written.
+TEST_F(Fault, BothProgramsWriteWhereverTheFileCanBeWritten) {
+  const std::string settingsExe = box_.CopyProgram(kSettingsProgram);
+  const std::string folder = box_.Path("AppData\\Vistrel");
+  const std::string target = box_.Path("AppData\\Vistrel\\Ziel.ini");
+  const std::string unixFolder = testing::UnixPath(folder);
+  ASSERT_FALSE(unixFolder.empty()) << "not under Wine";
+  const std::string rotated = Rotated(OldContent());
+
+  // One click on "Übernehmen": the settings program's message, if any, and the file afterwards.
+  struct Click {
+    std::string message;  // empty when the program ended
+    long long milliseconds = -1;
+    std::string content;
+  };
+  std::unique_ptr<Process> settings;
+  HWND main = nullptr;
+  auto startSettings = [&] {
+    settings = std::make_unique<Process>(settingsExe, std::map<std::string, std::string>{{"APPDATA", box_.Path("AppData")}});
+    main = WaitForTitledWindow(settings->Id(), kTitle, 20s);
+    HWND apply = main ? GetDlgItem(main, kIdBase + kApply) : nullptr;
+    return apply && WaitUntil([&] { return IsWindowEnabled(apply) != FALSE; }, 10s);
+  };
+  auto click = [&](const std::string& readFrom) {
+    Click result;
+    const auto start = Clock::now();
+    PostClick(GetDlgItem(main, kIdBase + kApply));
+    HWND box = nullptr;
+    WaitUntil([&] { return settings->Wait(0ms).has_value() || (box = WaitForMessageBox(settings->Id(), 0ms)); }, 30s);
+    result.milliseconds = MillisecondsSince(start);
+    if (box) {
+      result.message = MessageBoxText(box);
+      AnswerMessageBox(box, IDOK);
+    }
+    result.content = ReadFile(readFrom);
+    return result;
+  };
+  Prepare(OldContent());
+  ASSERT_TRUE(startSettings());
+  const std::string saved = click(File()).content;
+  ASSERT_EQ(settings->Wait(30s), DWORD{0});
+  const KnownContents known{{"old", OldContent()}, {"new", rotated}, {"saved", saved}};
+
+  HANDLE reader = INVALID_HANDLE_VALUE;
+  auto holdWith = [&](DWORD share) {
+    return [&, share] { reader = CreateFileA(File().c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr); };
+  };
+  auto letGo = [&] {
+    if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+    reader = INVALID_HANDLE_VALUE;
+  };
+  constexpr DWORD kHidden = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  const bool immutable = testing::RunUnixCommand("chattr +i '" + unixFolder + "' && chattr -i '" + unixFolder + "'");
+  struct Case {
+    std::string what;
+    std::function<void()> setUp;
+    std::function<void()> release;  // makes the file writable again, where it was not
+    bool writable;
+    std::string reason;  // in the settings program's message
+    std::string readFrom;
+  };
+  const Case cases[] = {
+      {"held by a reader sharing read", holdWith(FILE_SHARE_READ), letGo, false, "anderen Programm", File()},
+      {"held by a reader sharing read and write", holdWith(FILE_SHARE_READ | FILE_SHARE_WRITE), letGo, true, "", File()},
+      {"held by a reader sharing read, write and delete",
+       holdWith(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE), letGo, true, "", File()},
+      {"hidden and system", [&] { SetFileAttributesA(File().c_str(), kHidden); },
+       [&] { SetFileAttributesA(File().c_str(), FILE_ATTRIBUTE_NORMAL); }, true, "", File()},
+      {"read-only", [&] { SetFileAttributesA(File().c_str(), FILE_ATTRIBUTE_READONLY); },
+       [&] { SetFileAttributesA(File().c_str(), FILE_ATTRIBUTE_NORMAL); }, false, "schreibgesch\xFCtzt", File()},
+      {"a symbolic link",
+       [&] {
+         const std::string content = ReadFile(File());
+         DeleteFileA(File().c_str());
+         WriteFile(target, content);
+         EXPECT_TRUE(testing::RunUnixCommand("ln -sf Ziel.ini '" + unixFolder + "/Vistrel.ini'"));
+       },
+       [] {}, true, "", target},
+      {"in a folder that takes no new files",
+       [&] { EXPECT_TRUE(testing::RunUnixCommand("chattr +i '" + unixFolder + "'")); },
+       [&] { EXPECT_TRUE(testing::RunUnixCommand("chattr -i '" + unixFolder + "'")); }, true, "", File()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.what == "in a folder that takes no new files" && !immutable) {
+      std::printf("[ fault    ] %s: not tried, chattr +i refused here\n", c.what.c_str());
+      continue;
+    }
+    auto cleanUp = [&] {
+      letGo();
+      if (c.what == "in a folder that takes no new files") testing::RunUnixCommand("chattr -i '" + unixFolder + "'");
+      SetFileAttributesA(File().c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileA(File().c_str());  // a link goes, its target stays
+      DeleteFileA(target.c_str());
+    };
+
+    // The launcher at sign-in: silent, and done in every case.
+    Prepare(OldContent());
+    c.setUp();
+    const std::string before = FileId(File());
+    Process run(launcher_, Environment());
+    EXPECT_EQ(run.Wait(20s), DWORD{0}) << "the launcher did not end";
+    PrintFaultRow("launcher, settings file " + c.what, Lifetime(run), SettingsFileHeld(c.readFrom, known));
+    EXPECT_EQ(ReadFile(c.readFrom), c.writable ? rotated : OldContent());
+    EXPECT_TRUE(WaitForMessageBox(run.Id(), 0ms) == nullptr);
+    if (c.readFrom == target) {
+      EXPECT_EQ(FileId(File()), FileId(target)) << "the link was replaced by a file";
+    }
+    if (c.what == "hidden and system") {
+      EXPECT_EQ(GetFileAttributesA(File().c_str()) & kHidden, kHidden);
+    }
+    c.release();
+    cleanUp();
+
+    // "Übernehmen".
+    Prepare(OldContent());
+    ASSERT_TRUE(startSettings());
+    c.setUp();
+    const Click first = click(c.readFrom);
+    const std::string held = SettingsFileHeld(c.readFrom, known);
+    PrintFaultRow("Uebernehmen, settings file " + c.what + (first.message.empty() ? "" : ", message shown"),
+                  first.milliseconds, held);
+    if (c.writable) {
+      EXPECT_EQ(first.message, "");
+      EXPECT_EQ(first.content, saved);
+      EXPECT_EQ(settings->Wait(30s), DWORD{0});
+    } else {
+      EXPECT_EQ(first.content, OldContent());
+      EXPECT_NE(first.message.find("Die Einstellungen konnten nicht gespeichert werden: " + File()), std::string::npos)
+          << first.message;
+      EXPECT_NE(first.message.find(c.reason), std::string::npos) << first.message;
+      EXPECT_TRUE(IsWindow(main) && IsWindowVisible(main)) << "the window went away";
+      // The file can be written again: the same window saves at the next click.
+      c.release();
+      const Click second = click(c.readFrom);
+      EXPECT_EQ(second.message, "");
+      EXPECT_EQ(second.content, saved);
+      EXPECT_EQ(settings->Wait(30s), DWORD{0});
+    }
+    if (c.readFrom == target) {
+      EXPECT_EQ(FileId(File()), FileId(target)) << "the link was replaced by a file";
+    }
+    if (c.what == "hidden and system") {
+      EXPECT_EQ(GetFileAttributesA(File().c_str()) & kHidden, kHidden);
+    }
+    EXPECT_FALSE(FileExists(File() + ".tmp"));
+    c.release();
+    settings.reset();
+    cleanUp();
+  }
+}
+
+// A UTF-8 settings file whose wallpaper list holds € (in Windows-1252), Ω (not in it) and ü ß:
+// the launcher changes only the position; the paths keep their bytes, Windows gets € as its
+// Windows-1252 byte, and never a "?" path for Ω.
+TEST_F(Fault, AUtf8SettingsFileKeepsItsBytesAndWindowsGetsNoQuestionMarks) {
+  const std::string list = "C:\\Bilder\\\xE2\x82\xAC.jpg*C:\\\xCE\xA9mega.jpg*C:\\Gr\xC3\xBC\xC3\x9F" "e.jpg*";
+  auto content = [&](int number, int position) {
+    std::string text = "\xEF\xBB\xBF" + OldContent();
+    text.replace(text.find("CurrentThemeNumber=0"), 20, "CurrentThemeNumber=" + std::to_string(number));
+    const std::size_t entry = text.find("[Wallpapers]\r\n") + 14;
+    return text.substr(0, entry) + "Entry1=" + list + std::to_string(position) + "\r\n";
+  };
+  WriteFile(NextTheme(), "[Theme]\r\n");
+  struct Step { int position; std::string wallpaper; const char* shown; };
+  const Step steps[] = {{1, "C:\\Bilder\\\x80.jpg", "C:\\Bilder\\<euro sign>.jpg"},
+                        {2, "", "none (C:\\<omega>mega.jpg has no Windows-1252 name)"},
+                        {3, "C:\\Gr\xFC\xDF" "e.jpg", "C:\\Gr<u umlaut><sharp s>e.jpg"}};
+  for (const Step& step : steps) {
+    Prepare(content(0, step.position - 1));
+    ResetDesktopWallpaper();
+    Process run(launcher_, Environment());
+    EXPECT_EQ(run.Wait(60s), DWORD{0});
+    doubles::EndStandIns(Log());
+    const std::string after = ReadFile(File());
+    // Everything but the rewritten lines keeps its bytes; the list keeps its paths.
+    const std::string expectedList = "Entry1 = " + list + std::to_string(step.position) + "\r\n";
+    const bool kept = after.starts_with("\xEF\xBB\xBF") && after.ends_with(expectedList);
+    PrintFaultRow("UTF-8 settings file with euro sign and omega, position " + std::to_string(step.position - 1) +
+                      " to " + std::to_string(step.position) + ", wallpaper set: " + step.shown,
+                  Lifetime(run), kept ? "new, paths byte for byte" : "other");
+    EXPECT_TRUE(kept) << after;
+    EXPECT_EQ(DesktopWallpaper(), step.wallpaper);
+    EXPECT_EQ(after.find('?'), std::string::npos);
+  }
+}
+
+// "Übernehmen" at moments spread over a whole launcher run that plays a logon sound of 3 s and
+// applies a theme: the list A, B (B with extra wallpapers) replaced by X, Y (Y with its own).
+// The launcher works from what it writes to: a save before its rotation step makes it go on from
+// the saved list (Y with Y's wallpaper), a save after it replaces the launcher's whole file; never
+// B's wallpaper list under Y, never B's wallpaper after the saved list.
+TEST_F(Fault, ASaveDuringTheLogonSoundIsWhatTheLauncherWorksFrom) {
+  const std::string settingsExe = box_.CopyProgram(kSettingsProgram);
+  WriteFile(box_.Path("Themen\\Anmeldung.wav"), SilentWav(3000));
+  WriteFile(box_.Path("Themen\\Rot.theme"),
+            "[Theme]\r\n[AppEvents\\Schemes\\Apps\\.Default\\WindowsLogon\\.Current]\r\nDefaultValue=" +
+                box_.Path("Themen\\Anmeldung.wav") + "\r\n");
+  const std::string yellow = box_.Path("Themen\\Gelb.theme");
+  std::string old = OldContent();
+  old.replace(old.find("PlayStartSound=0"), 16, "PlayStartSound=1");
+  // What the settings program has loaded and saves: X (missing, so that its own apply is quick)
+  // and Y.
+  const std::string loaded = "[WindowsStartUp]\r\nPlayStartSound=1\r\n[Rotation]\r\nStepWide=0\r\n"
+                             "[LastChange]\r\nDay=1\r\nCurrentThemeNumber=0\r\n[Themes]\r\nEntry0=" +
+                             box_.Path("Themen\\Gruen.theme") + "\r\nEntry1=" + yellow +
+                             "\r\n[Wallpapers]\r\nEntry1=D:\\Bilder\\Y1.jpg*0\r\n";
+  std::unique_ptr<Process> settings;
+  HWND apply = nullptr;
+  auto startSettings = [&] {
+    Prepare(loaded);
+    settings = std::make_unique<Process>(settingsExe, std::map<std::string, std::string>{{"APPDATA", box_.Path("AppData")}});
+    HWND main = WaitForTitledWindow(settings->Id(), kTitle, 20s);
+    apply = main ? GetDlgItem(main, kIdBase + kApply) : nullptr;
+    ASSERT_TRUE(apply && WaitUntil([&] { return IsWindowEnabled(apply) != FALSE; }, 10s));
+  };
+  startSettings();
+  PostClick(apply);
+  ASSERT_EQ(settings->Wait(30s), DWORD{0});
+  const std::string saved = ReadFile(File());
+  // The launcher's own files of a run on each content, its theme file missing so that it ends
+  // right after its write.
+  const std::string oldRotated = Rotated(old);
+  DeleteFileA(yellow.c_str());
+  const std::string savedRotated = Rotated(saved);
+  const KnownContents known{{"old", old}, {"old rotated", oldRotated}, {"saved", saved}, {"saved rotated", savedRotated}};
+
+  WriteFile(NextTheme(), "[Theme]\r\n");
+  WriteFile(yellow, "[Theme]\r\n");
+  std::map<std::string, int> outcomes;
+  // Offsets from the launcher's start: within the sound (4 s with its rounding), around the
+  // rotation step right after it, in the pauses of the apply, and after the run.
+  for (int clickAt : {500, 3000, 4000, 4400, 7000, 11500}) {
+    SCOPED_TRACE(clickAt);
+    startSettings();
+    WriteFile(File(), old);
+    ResetDesktopWallpaper();
+    Process run(launcher_, Environment());
+    Sleep(static_cast<DWORD>(clickAt));
+    PostClick(apply);
+    EXPECT_EQ(settings->Wait(30s), DWORD{0}) << "\xDC" "bernehmen did not end the settings program";
+    EXPECT_EQ(run.Wait(60s), DWORD{0}) << "the launcher did not end";
+    doubles::EndStandIns(Log());
+    const std::string held = SettingsFileHeld(File(), known);
+    const std::string wallpaper = DesktopWallpaper();
+    PrintFaultRow("saved " + std::to_string(clickAt) + " ms into a launcher run with a 3 s logon sound, wallpaper " +
+                      (wallpaper.empty() ? "none" : wallpaper),
+                  Lifetime(run), held);
+    ++outcomes[held];
+    EXPECT_TRUE(held == "saved" || held == "saved rotated") << held;
+    // The launcher's choice and its file belong together: the saved list's next theme comes
+    // with Y's wallpaper, the old list's with B's (its file then replaced by the later save).
+    if (held == "saved rotated") {
+      EXPECT_EQ(wallpaper, "D:\\Bilder\\Y1.jpg");
+    } else if (held == "saved") {
+      EXPECT_TRUE(wallpaper == "D:\\Bilder\\Berg.jpg" || wallpaper.empty()) << wallpaper;
+    }
+  }
+  for (const auto& [held, count] : outcomes) std::printf("[ fault    ] during the sound, outcome %s: %d times\n", held.c_str(), count);
+  EXPECT_GT(outcomes["saved rotated"], 0) << "no save came before the rotation step";
 }
 
 // From the start of the process until the main window shows every row: a list of 10,000

@@ -21,6 +21,11 @@ class FakeFile final : public StoredFile {
     return true;
   }
   bool Flush() override { return true; }
+  bool Rewrite(std::string_view bytes) override {
+    storage_.files[path_] = std::string(bytes);
+    return true;
+  }
+  std::string FinalPath() override { return path_; }
 
  private:
   FakeFileStorage& storage_;
@@ -29,36 +34,84 @@ class FakeFile final : public StoredFile {
 
 }  // namespace
 
+std::string FakeFileStorage::Resolve(const std::string& path) const {
+  const auto link = links.find(path);
+  return link == links.end() ? path : link->second;
+}
+
 std::unique_ptr<StoredFile> FakeFileStorage::Handle(const std::string& path) {
-  return std::make_unique<FakeFile>(*this, path);
+  return std::make_unique<FakeFile>(*this, Resolve(path));
+}
+
+std::unique_ptr<StoredFile> FakeFileStorage::Refuse(FileFault fault) {
+  lastFault = fault;
+  return nullptr;
+}
+
+bool FakeFileStorage::MayCreate(const std::string& path) const {
+  return !closedFolders.contains(path.substr(0, path.rfind('\\') + 1));
+}
+
+bool FakeFileStorage::ReaderKeepsWritersOut(const std::string& path) const {
+  const auto reader = heldByReader.find(path);
+  return reader != heldByReader.end() && !reader->second;
 }
 
 IniFileStorage::Opened FakeFileStorage::OpenExisting(const std::string& path) {
-  if (!files.contains(path) || locked.contains(path)) return {};
-  return {Handle(path), readOnly.contains(path)};
+  const std::string real = Resolve(path);
+  if (!files.contains(real)) return {Refuse(FileFault::NotFound), false};
+  if (locked.contains(real)) return {Refuse(FileFault::InUse), false};
+  if (readOnly.contains(real)) lastFault = FileFault::ReadOnly;
+  if (ReaderKeepsWritersOut(real)) lastFault = FileFault::InUse;
+  return {Handle(real), readOnly.contains(real) || ReaderKeepsWritersOut(real)};
 }
 
 std::unique_ptr<StoredFile> FakeFileStorage::HoldForReplacing(const std::string& path, bool& missing) {
-  missing = !files.contains(path);
-  if (missing || readOnly.contains(path) || locked.contains(path)) return nullptr;
-  return Handle(path);
+  const std::string real = Resolve(path);
+  missing = !files.contains(real);
+  if (missing) return Refuse(FileFault::NotFound);
+  if (readOnly.contains(real)) return Refuse(FileFault::ReadOnly);
+  if (locked.contains(real) || ReaderKeepsWritersOut(real)) return Refuse(FileFault::InUse);
+  return Handle(real);
 }
 
 std::unique_ptr<StoredFile> FakeFileStorage::CreateExclusive(const std::string& path) {
-  if (locked.contains(path)) return nullptr;
+  if (locked.contains(path)) return Refuse(FileFault::InUse);
+  if (!files.contains(path) && !MayCreate(path)) return Refuse(FileFault::AccessDenied);
   files[path].clear();
   return Handle(path);
+}
+
+std::unique_ptr<StoredFile> FakeFileStorage::OpenForRewriting(const std::string& path, bool create) {
+  const std::string real = Resolve(path);
+  if (!files.contains(real) && !(create && MayCreate(real))) {
+    return Refuse(create ? FileFault::AccessDenied : FileFault::NotFound);
+  }
+  if (readOnly.contains(real)) return Refuse(FileFault::ReadOnly);
+  if (locked.contains(real) || ReaderKeepsWritersOut(real)) return Refuse(FileFault::InUse);
+  files.try_emplace(real);
+  return Handle(real);
 }
 
 bool FakeFileStorage::MoveReplacing(const std::string& from, const std::string& to) {
   if (moveFailures > 0) {
     --moveFailures;
+    lastFault = FileFault::InUse;
     return false;
   }
   const auto found = files.find(from);
-  if (found == files.end() || locked.contains(to)) return false;
+  if (found == files.end()) {
+    lastFault = FileFault::NotFound;
+    return false;
+  }
+  // A rename takes the name itself: a link there is replaced by the file, as on Windows.
+  if (locked.contains(to) || heldByReader.contains(to)) {
+    lastFault = FileFault::InUse;
+    return false;
+  }
   std::string bytes = std::move(found->second);
   files.erase(found);
+  links.erase(to);
   files[to] = std::move(bytes);
   return true;
 }

@@ -73,22 +73,31 @@ TEST(IniDocument, MissingGroupGivesDefaultsUntilAnotherIsSelected) {
 }
 
 TEST(IniDocument, Utf8FileReadsAsWindows1252AndRoundTrips) {
-  // "Grüße" as group, "Ä" and "€" (beyond U+00FF) as values, and a malformed byte.
+  // "Grüße" as group; "Ä", and "€ – „ “ ” … Š Ž œ Ÿ" (beyond U+00FF but in Windows-1252) as
+  // values; "Ω" (not in the code page) and malformed bytes.
   const std::string file =
       "\xEF\xBB\xBF[Gr\xC3\xBC\xC3\x9F" "e]\r\n"
-      "A=\xC3\x84\r\nEuro=\xE2\x82\xAC\r\nBad=x\xC3y\xFF\r\n";
+      "A=\xC3\x84\r\nEuro=\xE2\x82\xAC\r\n"
+      "Marks=\xE2\x80\x93\xE2\x80\x9E\xE2\x80\x9C\xE2\x80\x9D\xE2\x80\xA6\xC5\xA0\xC5\xBD\xC5\x93\xC5\xB8\r\n"
+      "Omega=C:\\\xCE\xA9mega.jpg\r\nBad=x\xC3y\xFF\r\n";
   IniDocument document = IniDocument::Parse(file);
   EXPECT_EQ(document.TextEncoding(), IniDocument::Encoding::Utf8);
   ASSERT_TRUE(document.SelectGroup("GR\xFC\xDF" "E"));
   EXPECT_EQ(document.ReadText("a", ""), "\xC4");
-  EXPECT_EQ(document.ReadText("euro", ""), "?");
+  EXPECT_EQ(document.ReadText("euro", ""), "\x80");
+  EXPECT_EQ(document.ReadText("marks", ""), "\x96\x84\x93\x94\x85\x8A\x8E\x9C\x9F");
+  EXPECT_EQ(document.ReadText("omega", ""), "C:\\?mega.jpg");
   EXPECT_EQ(document.ReadText("bad", ""), "x?y?");
+  EXPECT_EQ(document.ReadStoredText("omega", ""), "C:\\\xCE\xA9mega.jpg");
 
   // Written values go out as UTF-8; what was not written keeps its bytes.
-  document.WriteText("Stra\xDF" "e", "\xE4");
+  document.WriteText("Stra\xDF" "e", "\xE4\x80");
+  document.WriteStoredText("Omega", "\xCE\xA9");
   EXPECT_EQ(document.Serialize(),
             "\xEF\xBB\xBF\r\n[Gr\xC3\xBC\xC3\x9F" "e]\r\n"
-            "A = \xC3\x84\r\nEuro = \xE2\x82\xAC\r\nBad = x\xC3y\xFF\r\nStra\xC3\x9F" "e = \xC3\xA4\r\n");
+            "A = \xC3\x84\r\nEuro = \xE2\x82\xAC\r\n"
+            "Marks = \xE2\x80\x93\xE2\x80\x9E\xE2\x80\x9C\xE2\x80\x9D\xE2\x80\xA6\xC5\xA0\xC5\xBD\xC5\x93\xC5\xB8\r\n"
+            "Omega = \xCE\xA9\r\nBad = x\xC3y\xFF\r\nStra\xC3\x9F" "e = \xC3\xA4\xE2\x82\xAC\r\n");
   EXPECT_EQ(IniDocument::Parse(document.Serialize()).Serialize(), document.Serialize());
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "FakeFileStorage.h"
 #include "tests/support/InterruptedStorage.h"
 
@@ -66,17 +68,110 @@ TEST(IniFile, ReadOnlyFileIsReadAndItsWritesDropped) {
   EXPECT_EQ(storage.files, (std::map<std::string, std::string>{{kPath, kOld}}));
 }
 
-TEST(IniFile, CreateFailsWhileAnotherProgramHoldsTheFileOrTheFolderIsClosed) {
-  FakeFileStorage storage;
-  storage.files[kPath] = kOld;
-  storage.readOnly.insert(kPath);  // cannot be held for writing
-  IniFile ini(storage);
-  EXPECT_FALSE(ini.CreateIniFile(kPath));
-  storage.readOnly.clear();
-  storage.locked.insert(kTemporary);  // nothing can be created beside it
-  EXPECT_FALSE(ini.CreateIniFile(kPath));
-  EXPECT_EQ(storage.files, (std::map<std::string, std::string>{{kPath, kOld}}));
-  EXPECT_EQ(storage.openHandles, 0);
+TEST(IniFile, CreateFailsOnlyWhereNothingCanBeWritten) {
+  struct Case { const char* what; std::function<void(FakeFileStorage&)> setUp; FileFault fault; int pauses; };
+  const Case cases[] = {
+      {"read-only", [](FakeFileStorage& s) { s.readOnly.insert(kPath); }, FileFault::ReadOnly, 0},
+      // Asked for again while it may be the other program's moment of writing.
+      {"held for writing", [](FakeFileStorage& s) { s.locked.insert(kPath); }, FileFault::InUse,
+       IniFile::kReplaceAttempts - 1},
+      {"a reader that keeps writers out", [](FakeFileStorage& s) { s.heldByReader[kPath] = false; },
+       FileFault::InUse, IniFile::kReplaceAttempts - 1},
+      {"no file, and a folder that takes none",
+       [](FakeFileStorage& s) {
+         s.files.clear();
+         s.closedFolders.insert("C:\\Vistrel\\");
+       },
+       FileFault::AccessDenied, 0},
+  };
+  for (const Case& c : cases) {
+    FakeFileStorage storage;
+    storage.files[kPath] = kOld;
+    c.setUp(storage);
+    const auto before = storage.files;
+    IniFile ini(storage);
+    EXPECT_FALSE(ini.CreateIniFile(kPath)) << c.what;
+    EXPECT_EQ(ini.LastFault(), c.fault) << c.what;
+    EXPECT_EQ(storage.pauses, c.pauses) << c.what;
+    EXPECT_EQ(storage.files, before) << c.what;
+    EXPECT_EQ(storage.openHandles, 0) << c.what;
+  }
+}
+
+// Where the old file cannot be replaced, the content goes into the file itself; a link stays a
+// link and its target gets the content. Both ways to write: the launcher's (open, change) and the
+// settings program's (create).
+TEST(IniFile, AWriteLandsWhereverTheFileCanBeWritten) {
+  const std::string kNew = "[LastChange]\r\nDay = 4\r\n";
+  const std::string kTarget = "D:\\Sync\\Vistrel.ini";
+  struct Case {
+    const char* what;
+    std::function<void(FakeFileStorage&)> setUp;
+    std::map<std::string, std::string> after;
+    int pauses;
+  };
+  const Case cases[] = {
+      {"a reader that lets others write", [](FakeFileStorage& s) { s.heldByReader[kPath] = true; },
+       {{kPath, kNew}}, IniFile::kReplaceAttempts - 1},
+      {"busy for a moment", [](FakeFileStorage& s) { s.moveFailures = 3; }, {{kPath, kNew}}, 3},
+      {"a folder that lets files be changed but not created",
+       [](FakeFileStorage& s) { s.closedFolders.insert("C:\\Vistrel\\"); }, {{kPath, kNew}}, 0},
+      {"a symbolic link",
+       [&](FakeFileStorage& s) {
+         s.files.erase(kPath);
+         s.files[kTarget] = kOld;
+         s.links[kPath] = kTarget;
+       },
+       {{kTarget, kNew}}, 0},
+      {"a symbolic link to a file held by a reader",
+       [&](FakeFileStorage& s) {
+         s.files.erase(kPath);
+         s.files[kTarget] = kOld;
+         s.links[kPath] = kTarget;
+         s.heldByReader[kTarget] = true;
+       },
+       {{kTarget, kNew}}, IniFile::kReplaceAttempts - 1},
+  };
+  for (const bool create : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.what << (create ? ", created" : ", opened"));
+      FakeFileStorage storage;
+      storage.files[kPath] = kOld;
+      c.setUp(storage);
+      const auto links = storage.links;
+      IniFile ini(storage);
+      ASSERT_TRUE(create ? ini.CreateIniFile(kPath) : ini.OpenIniFile(kPath));
+      ini.SelectIniGroup("LastChange");
+      ini.WriteIniInteger("Day", 4);
+      EXPECT_TRUE(ini.CloseIniFile());
+      EXPECT_EQ(ini.LastFault(), FileFault::None);
+      EXPECT_EQ(storage.files, c.after);
+      EXPECT_EQ(storage.links, links);
+      EXPECT_EQ(storage.pauses, c.pauses);
+      EXPECT_EQ(storage.openHandles, 0);
+    }
+  }
+}
+
+TEST(IniFile, AChangeThatCannotBeStoredIsReported) {
+  struct Case { const char* what; std::function<void(FakeFileStorage&)> setUp; FileFault fault; };
+  const Case cases[] = {
+      {"read-only", [](FakeFileStorage& s) { s.readOnly.insert(kPath); }, FileFault::ReadOnly},
+      {"a reader that keeps writers out", [](FakeFileStorage& s) { s.heldByReader[kPath] = false; },
+       FileFault::InUse},
+  };
+  for (const Case& c : cases) {
+    FakeFileStorage storage;
+    storage.files[kPath] = kOld;
+    c.setUp(storage);
+    IniFile ini(storage);
+    ASSERT_TRUE(ini.OpenIniFile(kPath)) << c.what;
+    ini.SelectIniGroup("LastChange");
+    ini.WriteIniInteger("Day", 4);
+    EXPECT_FALSE(ini.CloseIniFile()) << c.what;
+    EXPECT_EQ(ini.LastFault(), c.fault) << c.what;
+    EXPECT_EQ(storage.files, (std::map<std::string, std::string>{{kPath, kOld}})) << c.what;
+  }
 }
 
 TEST(IniFile, CreatedFileKeepsTheOldContentUntilClosed) {
@@ -97,26 +192,6 @@ TEST(IniFile, CreatedFileKeepsTheOldContentUntilClosed) {
   ASSERT_TRUE(ini.CreateIniFile(kPath));
   ini.CloseIniFile();
   EXPECT_EQ(storage.files, (std::map<std::string, std::string>{{kPath, ""}}));
-}
-
-TEST(IniFile, ReplacementWaitsForABusyFileAndGivesUpWithoutLoss) {
-  struct Case { int busyFor; std::string expected; int pauses; };
-  const Case cases[] = {
-      {3, "[LastChange]\r\nDay = 4\r\n", 3},
-      {IniFile::kReplaceAttempts, kOld, IniFile::kReplaceAttempts - 1},
-  };
-  for (const Case& c : cases) {
-    FakeFileStorage storage;
-    storage.files[kPath] = kOld;
-    storage.moveFailures = c.busyFor;
-    IniFile ini(storage);
-    ASSERT_TRUE(ini.OpenIniFile(kPath));
-    ini.SelectIniGroup("LastChange");
-    ini.WriteIniInteger("Day", 4);
-    ini.CloseIniFile();
-    EXPECT_EQ(storage.files, (std::map<std::string, std::string>{{kPath, c.expected}})) << c.busyFor;
-    EXPECT_EQ(storage.pauses, c.pauses);
-  }
 }
 
 // Every step of a write, made to fail or to end the program there: the file on disk is always

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "FakeFileStorage.h"
@@ -21,6 +22,7 @@ class FakeLauncherSystem final : public LauncherSystem {
   testing::FakeFileStorage files;
   std::vector<std::string> events;
   std::string fileAtApply;
+  std::function<void()> duringSound;  // what happens while the logon sound plays
 
   int OsVersionCode() override { return osVersionCode; }
   void ShowWindowsTooOldMessage() override { events.push_back("message"); }
@@ -30,7 +32,10 @@ class FakeLauncherSystem final : public LauncherSystem {
   }
   int TodayDayOfMonth() override { return today; }
   IniFileStorage& Files() override { return files; }
-  void PlayLogonSound(const std::string& themePath) override { events.push_back("sound " + themePath); }
+  void PlayLogonSound(const std::string& themePath) override {
+    events.push_back("sound " + themePath);
+    if (duringSound) duringSound();
+  }
   void ApplyTheme(const std::string& themePath, const std::string& chosenWallpaper) override {
     events.push_back("apply " + themePath + " | " + chosenWallpaper);
     fileAtApply = files.files[kFile];
@@ -127,6 +132,85 @@ TEST(RunLauncher, SevenSignInsCycleThemesAndWallpapers) {
     EXPECT_EQ(system.events, (std::vector<std::string>{"directory", "apply " + signIn.applied}));
     EXPECT_EQ(system.files.files[kFile],
               SettingsFile(0, 0, system.today, signIn.numberWritten, "Entry1 = " + signIn.textWritten + "\r\n"));
+  }
+}
+
+// The settings program saves while the logon sound plays: list A, B (B with extra wallpapers)
+// replaced by X, Y (Y with its own). The rotation step works from the new file alone, or leaves
+// the change out when the new file is not due; never B's wallpaper list under Y.
+TEST(RunLauncher, ASaveDuringTheLogonSoundIsWhatTheRotationWorksFrom) {
+  auto file = [](int stepWide, int day, int number, const std::string& themes, const std::string& wallpapers) {
+    return "[WindowsStartUp]\r\nPlayStartSound = 1\r\n[Rotation]\r\nStepWide = " + std::to_string(stepWide) +
+           "\r\n[LastChange]\r\nDay = " + std::to_string(day) + "\r\nCurrentThemeNumber = " +
+           std::to_string(number) + "\r\n[Themes]\r\n" + themes + "[Wallpapers]\r\n" + wallpapers;
+  };
+  const std::string oldThemes = "Entry0 = C:\\T\\A.theme\r\nEntry1 = C:\\T\\B.theme\r\n";
+  const std::string newThemes = "Entry0 = C:\\T\\X.theme\r\nEntry1 = C:\\T\\Y.theme\r\n";
+  const std::string old = file(0, 3, 0, oldThemes, "Entry1 = D:\\b1.jpg*D:\\b2.jpg*1\r\n");
+  struct Case {
+    const char* what;
+    std::string saved;
+    std::vector<std::string> events;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"the new file is due: its next theme with its wallpaper",
+       file(0, 14, 0, newThemes, "Entry1 = D:\\y1.jpg*0\r\n"),
+       {"directory", "sound C:\\T\\A.theme", "apply C:\\T\\Y.theme | D:\\y1.jpg"},
+       file(0, 14, 1, newThemes, "Entry1 = D:\\y1.jpg*1\r\n")},
+      {"the new file is not due: no change this time",
+       file(1, 14, 0, newThemes, "Entry1 = D:\\y1.jpg*0\r\n"),
+       {"directory", "sound C:\\T\\A.theme"},
+       file(1, 14, 0, newThemes, "Entry1 = D:\\y1.jpg*0\r\n")},
+      {"the same bytes saved again: the first read stands", old,
+       {"directory", "sound C:\\T\\A.theme", "apply C:\\T\\B.theme | D:\\b2.jpg"},
+       file(0, 14, 1, oldThemes, "Entry1 = D:\\b1.jpg*D:\\b2.jpg*2\r\n")},
+  };
+  for (const Case& c : cases) {
+    FakeLauncherSystem system;
+    system.osVersionCode = 110;
+    system.files.files[kFile] = old;
+    system.duringSound = [&] { system.files.files[kFile] = c.saved; };
+    LauncherState state;
+    EXPECT_EQ(RunLauncher(system, state), 0);
+    EXPECT_EQ(system.events, c.events) << c.what;
+    EXPECT_EQ(system.files.files, (std::map<std::string, std::string>{{kFile, c.after}})) << c.what;
+  }
+
+}
+
+// A UTF-8 settings file: only the number at the end of the wallpaper list text changes, the paths
+// keep their bytes; the paths go to Windows in Windows-1252, and one the code page cannot express
+// is not set at all (the position moves on). A theme path it cannot express is not applied.
+TEST(RunLauncher, AUtf8FileKeepsItsBytesAndNoUnnameablePathReachesWindows) {
+  const std::string paths = "C:\\Bilder\\\xE2\x82\xAC.jpg*C:\\\xCE\xA9mega.jpg*C:\\Gr\xC3\xBC\xC3\x9F" "e.jpg*";
+  auto file = [&](int number, int position) {
+    return "\xEF\xBB\xBF\r\n[LastChange]\r\nDay = 14\r\nCurrentThemeNumber = " + std::to_string(number) +
+           "\r\n[Themes]\r\nEntry0 = C:\\T\\\xE2\x80\x9E" "B\xE2\x80\x9C.theme\r\nEntry1 = C:\\T\\\xCE\xA9.theme\r\n"
+           "[Wallpapers]\r\nEntry0 = " + paths + std::to_string(position) + "\r\n";
+  };
+  FakeLauncherSystem system;
+  system.files.files[kFile] = file(1, 0);
+  const std::string theme = "C:\\T\\\x84" "B\x93.theme";
+  const std::vector<std::string> applied = {
+      "apply " + theme + " | C:\\Bilder\\\x80.jpg",
+      "apply " + theme + " | ",  // C:\Ωmega.jpg has no Windows-1252 name
+      "apply " + theme + " | C:\\Gr\xFC\xDF" "e.jpg",
+      "apply " + theme + " | ",  // the theme's own wallpaper
+  };
+  for (int run = 0; run < 4; ++run) {
+    system.events.clear();
+    LauncherState state;
+    RunLauncher(system, state);
+    EXPECT_EQ(system.events, (std::vector<std::string>{"directory", applied[run]})) << run;
+    EXPECT_EQ(system.files.files[kFile], file(0, (run + 1) % 4)) << run;
+    // Back to the theme whose path cannot be named: recorded, not applied.
+    system.events.clear();
+    system.files.files[kFile] = file(0, (run + 1) % 4);
+    LauncherState next;
+    RunLauncher(system, next);
+    EXPECT_EQ(system.events, std::vector<std::string>{"directory"}) << run;
+    EXPECT_EQ(system.files.files[kFile], file(1, (run + 1) % 4)) << run;
   }
 }
 

@@ -18,13 +18,32 @@ TEST(IsRotationDue, WorkedExamples) {
       {25, 7, 1, true},    // after a 28-day February: early in real days
       {0, 0, 1, true},     {0, 0, 31, true},  // no settings file
       // Values no settings program writes: no overflow, the same rule.
-      {2147483647, 2147483647, 31, false}, {1, -5, 1, true}, {-2147483647 - 1, -1, 1, true},
+      {1, -5, 1, true}, {10, -2147483647 - 1, 1, true},
+      // Hand-edited values that would never come round again. A day that no month has is due at
+      // once; Day 0 keeps the rule (due once today reaches StepWide).
+      {32, 0, 1, true}, {62, 1, 31, true}, {63, 0, 15, true}, {2147483647, 2147483647, 31, true},
+      {-1, 7, 1, true}, {-2147483647 - 1, -1, 1, true}, {0, 7, 6, false}, {0, 7, 7, true},
+      // An interval beyond what the day count can see counts as 30 days: due on the day before
+      // the stored day of the month, which every month has.
+      {10, 30, 9, true}, {10, 31, 9, true}, {10, 32, 9, true}, {10, 2147483647, 9, true},
+      {10, 40, 10, false}, {10, 40, 8, false}, {1, 40, 31, true}, {1, 40, 30, false},
   };
   for (const Case& c : cases) {
     LauncherState state;
     state.Day = c.day;
     state.StepWide = c.stepWide;
     EXPECT_EQ(IsRotationDue(state, c.today), c.due) << c.day << " + " << c.stepWide << ", today " << c.today;
+  }
+  // Whatever the file holds, some day of the month is due: the rotation never stops for good.
+  for (int day : {-40, -1, 0, 1, 2, 15, 30, 31, 32, 62, 63, 1000}) {
+    for (int stepWide : {-3, 0, 1, 7, 29, 30, 31, 32, 100, 2147483647}) {
+      LauncherState state;
+      state.Day = day;
+      state.StepWide = stepWide;
+      bool someDay = false;
+      for (int today = 1; today <= 31 && !someDay; ++today) someDay = IsRotationDue(state, today);
+      EXPECT_TRUE(someDay) << "Day " << day << ", StepWide " << stepWide;
+    }
   }
   LauncherState everyRun;  // StepWide 0: due on any day after any day
   for (everyRun.Day = 1; everyRun.Day <= 31; ++everyRun.Day) {
@@ -84,9 +103,16 @@ TEST(LoadLauncherSettings, ReadsGroupsWithTheirDefaultsAndWraps) {
       {"non-numbers read as 0, names in any case",
        "[rotation]\r\nstepwide=abc\r\n[LASTCHANGE]\r\nDAY=\r\ncurrentthemenumber=1 x\r\n" + themes,
        State(0, 0, 0, 1, "B", "C", "")},
-      {"the largest number still has a next one to store",
-       "[LastChange]\r\nCurrentThemeNumber=2147483647\r\n[Themes]\r\nEntry2147483646=Z\r\nEntry0=A\r\n",
-       State(0, 0, 1, -1, "Z", "A", "")},
+      {"the largest number has nothing after it: it wraps, even with an entry of its own",
+       "[LastChange]\r\nCurrentThemeNumber=2147483647\r\n[Themes]\r\nEntry2147483647=Z\r\nEntry0=A\r\n"
+       "[Wallpapers]\r\nEntry0=a*0\r\n",
+       State(0, 0, 1, -1, "Z", "A", "a*0")},
+      {"the largest number without a theme list wraps too",
+       "[LastChange]\r\nCurrentThemeNumber=2147483647\r\n[Wallpapers]\r\nEntry0=a*0\r\n",
+       State(0, 0, 1, -1, "", "", "a*0")},
+      {"one below it goes on to the largest",
+       "[LastChange]\r\nCurrentThemeNumber=2147483646\r\n[Themes]\r\nEntry2147483647=Z\r\nEntry0=A\r\n",
+       State(0, 0, 1, 2147483646, "", "Z", "")},
   };
   for (const LoadCase& c : cases) {
     testing::FakeFileStorage files;

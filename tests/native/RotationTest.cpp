@@ -80,6 +80,7 @@ TEST(AdvanceRotation, WritesDayThenNumberThenTheMovedText) {
     state.settingsDirectory = "C:\\S\\";
     state.CurrentThemeNumber = c.currentThemeNumber;
     state.NextWallpaperList = c.wallpaperList;
+    state.SettingsFileRead = c.before;
     AdvanceRotation(state, files, 9);
     EXPECT_EQ(files.files, (std::map<std::string, std::string>{{kFile, c.after}})) << c.what;
     EXPECT_EQ(state.CurrentThemeNumber, c.currentThemeNumber) << c.what;  // only the file gets + 1
@@ -96,6 +97,7 @@ TEST(AdvanceRotation, FileThatCannotBeWrittenKeepsTheChoiceInMemory) {
     LauncherState state;
     state.settingsDirectory = "C:\\S\\";
     state.NextWallpaperList = "a*0";
+    if (std::string(how) != "missing") state.SettingsFileRead = before;
     AdvanceRotation(state, files, 9);
     EXPECT_EQ(state.ChosenWallpaper, "a") << how;
     EXPECT_EQ(state.NextWallpaperList, "a*1") << how;
@@ -104,6 +106,21 @@ TEST(AdvanceRotation, FileThatCannotBeWrittenKeepsTheChoiceInMemory) {
       EXPECT_EQ(files.files[kFile], before) << how;
     }
   }
+}
+
+// No file at the first read (no sound, nothing known), one by the time of the step: the step
+// reads it and works from it.
+TEST(AdvanceRotation, AFileThatAppearedMeanwhileIsWhatTheStepWorksFrom) {
+  testing::FakeFileStorage files;
+  files.files[kFile] = "[LastChange]\r\nDay=3\r\nCurrentThemeNumber=0\r\n[Themes]\r\nEntry0=X\r\nEntry1=Y\r\n"
+                       "[Wallpapers]\r\nEntry1=y*0\r\n";
+  LauncherState state;
+  state.settingsDirectory = "C:\\S\\";
+  EXPECT_TRUE(AdvanceRotation(state, files, 9));
+  EXPECT_EQ(state.NextThemePath, "Y");
+  EXPECT_EQ(state.ChosenWallpaper, "y");
+  EXPECT_EQ(files.files[kFile], "[LastChange]\r\nDay = 9\r\nCurrentThemeNumber = 1\r\n[Themes]\r\nEntry0 = X\r\n"
+                                "Entry1 = Y\r\n[Wallpapers]\r\nEntry1 = y*1\r\n");
 }
 
 }  // namespace

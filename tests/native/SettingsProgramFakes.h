@@ -121,6 +121,8 @@ class FakeServices : public SettingsServices {
   // What LoadSettings finds in the settings file.
   std::vector<std::string> storedRows;
   int storedThemeNumber = 0;
+  // What SaveSettings reports.
+  FileFault saveFault = FileFault::None;
 
   int OsVersionCode() override { return osVersionCode; }
   std::string ProgramFolder() override { return programFolder; }
@@ -156,8 +158,9 @@ class FakeServices : public SettingsServices {
     for (const std::string& row : storedRows) window.AppendRow(row);
     state.currentThemeNumber = storedThemeNumber;
   }
-  void SaveSettings(const SettingsProgramState& state, MainWindow&) override {
+  FileFault SaveSettings(const SettingsProgramState& state, MainWindow&) override {
     log_.push_back("SaveSettings " + std::to_string(state.currentThemeNumber));
+    return saveFault;
   }
   std::string ExpandEnvironmentText(const std::string& text) override {
     std::string expanded = text;

@@ -246,6 +246,48 @@ TEST_F(SettingsProgramTest, ApplyWithoutStartupFolderWritesNoShortcutAndWithoutS
                                            "Sleep 500"}));
 }
 
+// A save that does not reach the disk: the user is told where and why, nothing is applied or
+// linked, and the window stays with its changes, so that a second try can succeed.
+TEST_F(SettingsProgramTest, ApplyThatCannotSaveSaysSoAndKeepsTheWindowAndItsChanges) {
+  Start({"C:\\T\\a.theme", "C:\\T\\b.theme"});
+  Select({1});
+  services.chosenFiles = {"C:\\T\\c.theme"};
+  services.files["C:\\T\\c.theme"] = 10;
+  Click(kAddButton);
+  log.clear();
+  services.saveFault = FileFault::ReadOnly;
+  EXPECT_EQ(Click(kApplyButton), LoopStep::Continue);
+  EXPECT_EQ(log, (std::vector<std::string>{"SaveSettings 1", "Inform Fehler"}));
+  EXPECT_EQ(window.focus, kThemeList);
+  ASSERT_EQ(services.messages.size(), 1u);
+  EXPECT_EQ(services.messages[0].text, SaveFailureMessage("C:\\AppData\\Vistrel\\Vistrel.ini", FileFault::ReadOnly));
+  EXPECT_TRUE(services.shortcuts.empty());
+  EXPECT_EQ(window.RowCount(), 3);
+  EXPECT_TRUE(program.State().modified) << "closing must still ask before the changes are lost";
+
+  log.clear();
+  services.saveFault = FileFault::None;
+  EXPECT_EQ(Click(kApplyButton), LoopStep::Leave);
+  EXPECT_EQ(log, (std::vector<std::string>{"SaveSettings 1", "ApplyTheme C:\\T\\b.theme", "CreateShortcut",
+                                           "Close", "Sleep 500"}));
+}
+
+TEST(SaveFailureMessage, NamesTheFileAndTheReasonInGerman) {
+  const std::string path = "C:\\Users\\u\\AppData\\Roaming\\Vistrel\\Vistrel.ini";
+  const std::pair<FileFault, std::string> cases[] = {
+      {FileFault::ReadOnly, "Die Datei ist schreibgesch\xFCtzt."},
+      {FileFault::InUse, "Die Datei wird von einem anderen Programm verwendet."},
+      {FileFault::AccessDenied, "Der Zugriff auf die Datei oder ihren Ordner wurde verweigert."},
+      {FileFault::DiskFull, "Der Datentr\xE4ger ist voll."},
+      {FileFault::NotFound, "Der Ordner ist nicht vorhanden."},
+      {FileFault::Other, "Die Datei konnte nicht geschrieben werden."},
+  };
+  for (const auto& [fault, reason] : cases) {
+    EXPECT_EQ(SaveFailureMessage(path, fault),
+              "Die Einstellungen konnten nicht gespeichert werden: " + path + "\n\n" + reason);
+  }
+}
+
 TEST_F(SettingsProgramTest, AddAsksForThemeFilesStartingInTheFolderOfTheSelectedOrLastRow) {
   struct Case {
     const char* name;
@@ -381,6 +423,30 @@ TEST_F(SettingsProgramTest, RemoveWithoutSelectionAsksNothing) {
   Click(kRemoveButton);
   EXPECT_TRUE(services.questions.empty());
   EXPECT_EQ(window.rows.size(), 1u);
+}
+
+TEST_F(SettingsProgramTest, DeleteKeyInTheListRemovesLikeEntfernenOnlyWithASelection) {
+  Start({"r0", "r1", "r2"});
+  const Question remove{"Frage", "M\xF6"
+                                 "chten Sie die gew\xE4hlten Themes wirklich aus der Liste entfernen ?"};
+  // Nothing selected: "Entfernen" is disabled, and so is the key.
+  window.selected.clear();
+  EXPECT_EQ(Send({kThemeList, EventType::DeleteKey}), LoopStep::Continue);
+  EXPECT_TRUE(services.questions.empty());
+  EXPECT_FALSE(window.enabled[kRemoveButton]);
+
+  window.selected = {0, 2};
+  services.answers = {false};
+  Send({kThemeList, EventType::DeleteKey});
+  EXPECT_EQ(services.questions, std::vector<Question>{remove});
+  EXPECT_EQ(window.rows.size(), 3u);
+  EXPECT_FALSE(program.State().modified);
+
+  services.answers = {true};
+  Send({kThemeList, EventType::DeleteKey});
+  EXPECT_EQ(window.rows, std::vector<std::string>{"r1"});
+  EXPECT_TRUE(program.State().modified);
+  EXPECT_EQ(window.focus, kThemeList);
 }
 
 TEST_F(SettingsProgramTest, RemovingAroundTheEndOfTheSlotTableGivesNoThemeAStrangersWallpapers) {

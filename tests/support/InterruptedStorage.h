@@ -36,6 +36,10 @@ class InterruptedStorage final : public IniFileStorage {
     if (Interrupted()) return nullptr;
     return Wrap(inner_.CreateExclusive(path));
   }
+  std::unique_ptr<StoredFile> OpenForRewriting(const std::string& path, bool create) override {
+    if (Interrupted()) return nullptr;
+    return Wrap(inner_.OpenForRewriting(path, create));
+  }
   bool MoveReplacing(const std::string& from, const std::string& to) override {
     return !Interrupted() && inner_.MoveReplacing(from, to);
   }
@@ -45,6 +49,7 @@ class InterruptedStorage final : public IniFileStorage {
   void Pause(int milliseconds) override {
     if (!Interrupted()) inner_.Pause(milliseconds);
   }
+  FileFault LastFault() const override { return inner_.LastFault(); }
 
  private:
   class File final : public StoredFile {
@@ -60,6 +65,17 @@ class InterruptedStorage final : public IniFileStorage {
       return inner_->Write(bytes);
     }
     bool Flush() override { return !owner_.Interrupted() && inner_->Flush(); }
+    bool Rewrite(std::string_view bytes) override {
+      const bool wasDead = owner_.dead_;
+      if (owner_.Interrupted()) {
+        // Dying half-way through a write in place leaves the file cut: the one case the
+        // replacement through a temporary file exists to avoid.
+        if (!wasDead && owner_.dead_) inner_->Rewrite(bytes.substr(0, bytes.size() / 2));
+        return false;
+      }
+      return inner_->Rewrite(bytes);
+    }
+    std::string FinalPath() override { return inner_->FinalPath(); }
 
    private:
     InterruptedStorage& owner_;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -12,11 +14,25 @@
 #include "common/IniFile.h"
 #include "common/IniFileStorage_win.h"
 #include "tests/support/InterruptedStorage.h"
+#include "tests/support/UnixCommand.h"
 
 namespace vistrel {
 namespace {
 
 using testing::InterruptedStorage;
+
+// Which file a path reaches: the same after a write in place, another after a replacement; a
+// link reaches its target's.
+std::string FileId(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "none";
+  BY_HANDLE_FILE_INFORMATION info{};
+  GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) + ":" +
+         std::to_string(info.nFileIndexLow);
+}
 
 const std::string kOld = "[LastChange]\r\nDay = 3\r\n";
 const std::string kNew = "[LastChange]\r\nDay = 4\r\n";
@@ -45,6 +61,10 @@ class IniFileOnDisk : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   bool Exists(const std::string& path) const { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+  static std::string ContentOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   // Opens (or creates) the file and sets Day to 4.
   void WriteDay(IniFileStorage& storage, bool create) {
     IniFile ini(storage);
@@ -135,6 +155,113 @@ TEST_F(IniFileOnDisk, WriteInterruptedAtEveryStepLeavesOldOrNewContent) {
       }
     }
   }
+}
+
+// A reader that keeps the file open through the whole write (an indexer, a virus scanner, a sync
+// tool), in each share mode. Where it lets others write, the content goes into the file itself;
+// where it does not, nothing can be written, and the write says so.
+TEST_F(IniFileOnDisk, AReaderThatStaysGetsTheContentWrittenIntoTheFile) {
+  struct Share { const char* name; DWORD mode; bool written; };
+  const Share shares[] = {
+      {"read", FILE_SHARE_READ, false},
+      {"read and write", FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+      {"read, write and delete", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+  };
+  for (const bool create : {false, true}) {
+    for (const Share& share : shares) {
+      SCOPED_TRACE(::testing::Message() << share.name << (create ? ", created" : ", opened"));
+      Put(kOld);
+      const std::string before = FileId(path_);
+      HANDLE reader = CreateFileA(path_.c_str(), GENERIC_READ, share.mode, nullptr, OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+      IniFile ini(storage_);
+      bool stored = create ? ini.CreateIniFile(path_) : ini.OpenIniFile(path_);
+      if (stored) {
+        ini.SelectIniGroup("LastChange");
+        ini.WriteIniInteger("Day", 4);
+        stored = ini.CloseIniFile();
+      }
+      CloseHandle(reader);
+      EXPECT_EQ(stored, share.written);
+      EXPECT_EQ(ini.LastFault(), share.written ? FileFault::None : FileFault::InUse);
+      EXPECT_EQ(Content(), share.written ? kNew : kOld);
+      EXPECT_FALSE(Exists(IniFile::TemporaryPathFor(path_)));
+      std::printf("[ share    ] a reader sharing %s, file %s: %s\n", share.name, create ? "created" : "opened",
+                  Content() != kNew ? "not written" : FileId(path_) == before ? "written in place" : "replaced");
+    }
+  }
+}
+
+TEST_F(IniFileOnDisk, HiddenAndSystemAttributesStay) {
+  constexpr DWORD kUsers = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  for (const bool create : {false, true}) {
+    SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    Put(kOld);
+    SetFileAttributesA(path_.c_str(), kUsers);
+    WriteDay(storage_, create);
+    EXPECT_EQ(GetFileAttributesA(path_.c_str()) & kUsers, kUsers) << (create ? "created" : "opened");
+    EXPECT_EQ(Content(), kNew);
+    EXPECT_FALSE(Exists(IniFile::TemporaryPathFor(path_)));
+  }
+}
+
+// Nothing can be made beside the file (here: a folder in the temporary file's place): the file
+// itself takes the content.
+TEST_F(IniFileOnDisk, WhereNoReplacementCanBeMadeTheFileItselfIsWritten) {
+  const std::string temporary = IniFile::TemporaryPathFor(path_);
+  ASSERT_TRUE(CreateDirectoryA(temporary.c_str(), nullptr));
+  for (const bool create : {false, true}) {
+    Put(kOld);
+    const std::string before = FileId(path_);
+    WriteDay(storage_, create);
+    EXPECT_EQ(Content(), kNew) << (create ? "created" : "opened");
+    EXPECT_EQ(FileId(path_), before);
+  }
+  // A new file there is made at once and written at the close.
+  DeleteFileA(path_.c_str());
+  WriteDay(storage_, true);
+  EXPECT_EQ(Content(), "[LastChange]\r\nDay = 4\r\n");
+  RemoveDirectoryA(temporary.c_str());
+}
+
+// The settings file as a symbolic link: the link stays, its target gets the content. Wine shows a
+// Linux link as the file it leads to; Windows' own call for making one is tried as well.
+TEST_F(IniFileOnDisk, ALinkStaysALinkAndItsTargetGetsTheContent) {
+  const std::string target = dir_ + "Ziel.ini";
+  struct Maker { const char* name; std::function<bool()> make; };
+  const Maker makers[] = {
+      {"a Linux symbolic link",
+       [&] {
+         const std::string unixDir = testing::UnixPath(dir_.substr(0, dir_.size() - 1));
+         return !unixDir.empty() && testing::RunUnixCommand("ln -sf Ziel.ini '" + unixDir + "/Vistrel.ini'");
+       }},
+      {"CreateSymbolicLinkA", [&] { return CreateSymbolicLinkA(path_.c_str(), "Ziel.ini", 0) != FALSE; }},
+  };
+  int tried = 0;
+  for (const Maker& maker : makers) {
+    for (const bool create : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << maker.name << (create ? ", created" : ", opened"));
+      DeleteFileA(path_.c_str());
+      std::ofstream(target, std::ios::binary | std::ios::trunc) << kOld;
+      const bool made = maker.make();
+      if (!made || !Exists(path_) || FileId(path_) != FileId(target)) {
+        std::printf("[ link     ] %s: not made here (reported %s)\n", maker.name, made ? "success" : "failure");
+        DeleteFileA(path_.c_str());
+        break;
+      }
+      ++tried;
+      WriteDay(storage_, create);
+      EXPECT_EQ(ContentOf(target), kNew);
+      EXPECT_EQ(FileId(path_), FileId(target)) << "the link was replaced by a plain file";
+      EXPECT_FALSE(Exists(IniFile::TemporaryPathFor(path_)));
+      EXPECT_FALSE(Exists(IniFile::TemporaryPathFor(target)));
+      std::printf("[ link     ] %s, file %s: the target holds the new content, the link stays\n", maker.name,
+                  create ? "created" : "opened");
+    }
+  }
+  DeleteFileA(path_.c_str());
+  DeleteFileA(target.c_str());
+  EXPECT_GT(tried, 0) << "no kind of link could be made";
 }
 
 }  // namespace
