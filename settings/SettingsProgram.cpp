@@ -96,10 +96,7 @@ LoopStep SettingsProgram::HandleEvent(const Event& event) {
       break;
     case kApplyButton:
       // The button is disabled without a selection; a stray click must not store row -1.
-      if (window_.FirstSelectedRow() != kNoRow) {
-        Apply();
-        return LoopStep::Leave;
-      }
+      if (window_.FirstSelectedRow() != kNoRow && Apply()) return LoopStep::Leave;
       break;
     case kDeactivateButton:
       Deactivate();
@@ -190,23 +187,38 @@ void SettingsProgram::ChangeInterval() {
   window_.FocusControl(kThemeList);
 }
 
-void SettingsProgram::Apply() {
+bool SettingsProgram::Apply() {
   state_.currentThemeNumber = window_.FirstSelectedRow();
   services_.SaveSettings(state_, window_);
   services_.ApplyTheme(window_.RowText(state_.currentThemeNumber));
-  // Without a known Startup folder there is nowhere to put the shortcut.
-  if (!state_.startupFolder.empty()) {
-    services_.CreateShortcut(AutostartShortcut(services_.ProgramFolder(), state_.startupFolder));
+  // Without a known Startup folder there is nowhere to put the shortcut. Without the shortcut
+  // the rotation never starts: the user hears of it and keeps the window to try again.
+  if (!state_.startupFolder.empty() &&
+      !services_.CreateShortcut(AutostartShortcut(services_.ProgramFolder(), state_.startupFolder))) {
+    ReportShortcutFailure(texts::kShortcutNotWritten);
+    return false;
   }
   window_.Close();
   services_.Sleep(kPauseAfterApply);
+  return true;
 }
 
 void SettingsProgram::Deactivate() {
   if (services_.Ask(texts::kQuestionCaption, texts::kDeactivateQuestion)) {
-    if (!state_.startupFolder.empty()) services_.RemoveFile(AutostartLink());
+    if (!state_.startupFolder.empty() && !services_.RemoveFile(AutostartLink())) {
+      // The link still starts the launcher at every sign-in: the button stays for another try.
+      ReportShortcutFailure(texts::kShortcutNotRemoved);
+      return;
+    }
     window_.EnableControl(kDeactivateButton, false);
   }
+  window_.FocusControl(kThemeList);
+}
+
+void SettingsProgram::ReportShortcutFailure(const char* text) {
+  std::string folder = state_.startupFolder;
+  if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  services_.ShowError(texts::kErrorCaption, text + folder);
   window_.FocusControl(kThemeList);
 }
 

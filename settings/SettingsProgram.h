@@ -60,11 +60,13 @@ class SettingsProgram {
   void Add();
   void Remove();
   void ChangeInterval();
-  void Apply();
+  // True when everything worked and the program ends.
+  bool Apply();
   void Deactivate();
   void EditExtraWallpapers();
   bool ConfirmClose();
   std::string AutostartLink() const;
+  void ReportShortcutFailure(const char* text);
 
   MainWindow& window_;
   SettingsServices& services_;
