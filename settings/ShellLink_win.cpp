@@ -56,7 +56,9 @@ bool MakeFolderOf(const std::string& path) {
   const std::size_t last = path.find_last_of('\\');
   if (last == std::string::npos) return true;
   const std::string folder = path.substr(0, last + 1);
-  const DWORD attributes = GetFileAttributesA(folder.c_str());
+  // A drive root keeps its backslash; other folders are named without it.
+  const std::string name = last > 2 ? path.substr(0, last) : folder;
+  const DWORD attributes = GetFileAttributesA(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   return MakeSureDirectoryPathExists(folder.c_str()) != FALSE;
 }
