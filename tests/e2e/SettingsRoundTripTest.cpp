@@ -8,6 +8,10 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
 #include "doubles/personalization/Install.h"
 #include "tests/support/ShellLinkReader.h"
 
@@ -230,13 +234,18 @@ TEST(SettingsRoundTrip, ApplyWaitsWithAPaintingWindowAndReportsALinkThatCannotBe
   ASSERT_TRUE(WaitUntil([&] { return !doubles::LogValues(doubles::ReadLog(standInLog), "file ").empty(); }, 10s))
       << "the theme was not handed over";
   // Waiting for the window: disabled, and answering within a moment, again and again.
+  long long slowest = 0;
   for (int look = 0; look < 4; ++look) {
     EXPECT_FALSE(IsWindowEnabled(run.Main())) << "the window takes input while it waits";
     DWORD_PTR result = 0;
+    const auto asked = std::chrono::steady_clock::now();
     EXPECT_NE(SendMessageTimeoutA(run.Main(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result), 0)
         << "the window does not answer while it waits";
+    slowest = std::max<long long>(slowest, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now() - asked).count());
     Sleep(400);
   }
+  std::printf("[ timing   ] main window answers during the wait of the apply: slowest of 4 in %lld ms\n", slowest);
   // A click that reaches the "Hinzufügen" button meanwhile is dropped.
   HWND add = run.Control(1);
   PostMessageA(add, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
