@@ -69,7 +69,7 @@ bench: build-native
 FUZZ_SECONDS ?= 60
 FUZZ_DIR     := $(BUILD)/fuzz
 FUZZ_CXX     := clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I.
-FUZZ_TARGETS := ini rotation environment paths image
+FUZZ_TARGETS := ini rotation environment paths image theme
 FUZZ_ini     := fuzz/IniFuzz.cpp common/IniDocument.cpp common/AnsiText.cpp
 FUZZ_ini_RUN := -max_len=4096
 FUZZ_rotation := fuzz/RotationFuzz.cpp launcher/Rotation.cpp launcher/LauncherSettings.cpp common/IniFile.cpp \
@@ -77,6 +77,9 @@ FUZZ_rotation := fuzz/RotationFuzz.cpp launcher/Rotation.cpp launcher/LauncherSe
 FUZZ_rotation_RUN := -max_len=4096
 FUZZ_environment := fuzz/EnvironmentFuzz.cpp common/EnvironmentExpansion.cpp common/AnsiText.cpp
 FUZZ_environment_RUN := -max_len=4096 -timeout=10
+FUZZ_theme   := fuzz/ThemeFileFuzz.cpp common/ThemeFile.cpp common/Cp1252.cpp common/IniDocument.cpp \
+  common/AnsiText.cpp
+FUZZ_theme_RUN := -max_len=4096
 FUZZ_paths   := fuzz/PathFuzz.cpp settings/PathRules.cpp
 FUZZ_paths_RUN := -max_len=1024
 FUZZ_image   := fuzz/ImageFuzz.cpp image/ImageFormat.cpp image/AreaResampler.cpp image/BmpDecoder.cpp \

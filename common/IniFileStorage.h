@@ -3,6 +3,7 @@
 // WindowsIniFileStorage (common/IniFileStorage_win.h); tests substitute their own, which is
 // how the settings and theme reading logic runs natively and how a write is interrupted at
 // every step.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,11 @@ class StoredFile {
   virtual ~StoredFile() = default;
   // The whole content from the start.
   virtual bool ReadAll(std::string& bytes) = 0;
+  // The whole content, unless the file is longer than `limit` bytes: false then. Files on disk
+  // are measured before anything is read.
+  virtual bool ReadAllUpTo(std::string& bytes, std::uint64_t limit) {
+    return ReadAll(bytes) && bytes.size() <= limit;
+  }
   // Appends at the current position; false when not all bytes could be written.
   virtual bool Write(std::string_view bytes) = 0;
   // Forces what was written onto the disk.

@@ -15,10 +15,12 @@ class WindowsFile final : public StoredFile {
   WindowsFile& operator=(const WindowsFile&) = delete;
 
   bool ReadAll(std::string& bytes) override {
+    return ReadAllUpTo(bytes, WindowsIniFileStorage::kLargestReadableFile);
+  }
+
+  bool ReadAllUpTo(std::string& bytes, std::uint64_t limit) override {
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(handle_, &size) || size.QuadPart > WindowsIniFileStorage::kLargestReadableFile) {
-      return false;
-    }
+    if (!GetFileSizeEx(handle_, &size) || static_cast<std::uint64_t>(size.QuadPart) > limit) return false;
     LARGE_INTEGER start{};
     if (!SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN)) return false;
     bytes.assign(static_cast<std::size_t>(size.QuadPart), '\0');

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "common/AnsiText.h"
-#include "common/EnvironmentExpansion.h"
-#include "common/IniFile.h"
+#include "common/ThemeFile.h"
+#include "common/ThemePathExpansion.h"
 
 namespace vistrel {
 namespace {
@@ -14,16 +14,15 @@ std::string Alias(int alias) { return "MP3_" + std::to_string(alias); }
 }  // namespace
 
 std::string ReadLogonSound(IniFileStorage& files, const std::string& themePath) {
-  if (themePath.empty()) return {};
-  IniFile theme(files);
-  if (!theme.OpenIniFile(themePath)) return {};
-  std::string sound;
+  std::optional<IniDocument> theme = ReadThemeFile(files, themePath);
+  if (!theme) return {};
   for (const char* group : kLogonSoundGroups) {
-    if (theme.SelectIniGroup(group)) sound = theme.ReadIniText("DefaultValue", "");
-    if (!sound.empty()) break;
+    if (!theme->SelectGroup(group)) continue;
+    // A value that cannot be expressed counts as missing, so the next group is asked.
+    const std::optional<std::string> sound = ThemeFileValue(*theme, "DefaultValue");
+    if (sound && !sound->empty()) return *sound;
   }
-  theme.CloseIniFile();
-  return sound;
+  return {};
 }
 
 std::string OpenSoundCommand(int alias, std::string_view file) {
@@ -66,8 +65,8 @@ std::uint32_t CloseSound(SoundSystem& system, int alias) {
 
 void PlaySoundFile(SoundSystem& system, const std::string& path) {
   if (path.empty()) return;
-  const std::string file = ExpandEnvironmentText(
-      path, [&system](const std::string& name) { return system.EnvironmentValue(name); });
+  const std::string file = ExpandThemeFilePath(
+      path, system.WindowsFolder(), [&system](const std::string& name) { return system.EnvironmentValue(name); });
   if (!OpenSound(system, kLogonSoundAlias, file)) return;
   StartSound(system, kLogonSoundAlias);
   system.Delay(SoundWaitMilliseconds(SoundLength(system, kLogonSoundAlias)));

@@ -21,7 +21,8 @@ inline constexpr const char* kLogonSoundGroups[] = {
 };
 
 // The sound named by a theme file (path as the theme list holds it), or empty. The file is only
-// read.
+// read, and only when it is a theme file of a real size (ReadThemeFile): a theme pack is a
+// cabinet archive with no sound to find this way.
 std::string ReadLogonSound(IniFileStorage& files, const std::string& themePath);
 
 // The launcher opens one sound at a time, always under alias MP3_0.
@@ -48,6 +49,8 @@ class SoundSystem {
  public:
   virtual ~SoundSystem() = default;
   virtual std::string EnvironmentValue(const std::string& name) = 0;
+  // The Windows folder, for the references of theme files (ExpandThemeFilePath).
+  virtual std::string WindowsFolder() = 0;
   // Sends one command; `reply` (may be null) receives the reply text. The error code, 0 on
   // success.
   virtual std::uint32_t SendMediaCommand(const std::string& command, std::string* reply) = 0;
@@ -60,7 +63,7 @@ std::uint32_t StartSound(SoundSystem& system, int alias);
 std::int64_t SoundLength(SoundSystem& system, int alias);
 std::uint32_t CloseSound(SoundSystem& system, int alias);
 
-// Plays the sound (path unexpanded) and returns when it has ended. An empty path or a sound that
+// Plays the sound (path as the theme file holds it, expanded here) and returns when it has ended. An empty path or a sound that
 // cannot be opened costs no wait.
 void PlaySoundFile(SoundSystem& system, const std::string& path);
 

@@ -8,6 +8,7 @@
 #include "common/Delay_win.h"
 #include "common/EnvironmentExpansion_win.h"
 #include "common/SystemLibrary_win.h"
+#include "common/ThemePathExpansion_win.h"
 
 namespace vistrel {
 namespace {
@@ -24,6 +25,8 @@ MCIERROR MediaCommand(const char* command, char* reply, UINT replySize) {
 std::string Win32SoundSystem::EnvironmentValue(const std::string& name) {
   return vistrel::EnvironmentValue(name);
 }
+
+std::string Win32SoundSystem::WindowsFolder() { return vistrel::WindowsFolder(); }
 
 std::uint32_t Win32SoundSystem::SendMediaCommand(const std::string& command, std::string* reply) {
   if (!reply) return MediaCommand(command.c_str(), nullptr, 0);

@@ -10,6 +10,7 @@ namespace vistrel {
 class Win32SoundSystem : public SoundSystem {
  public:
   std::string EnvironmentValue(const std::string& name) override;
+  std::string WindowsFolder() override;
   std::uint32_t SendMediaCommand(const std::string& command, std::string* reply) override;
   void Delay(int milliseconds) override;
 };

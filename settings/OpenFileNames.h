@@ -14,5 +14,7 @@ std::string FileDialogFilter(std::string_view text);
 // several give the folder, NUL, then each file name followed by NUL; the list ends with an
 // extra NUL. `buffer` may be longer; the end of the list is found by the double NUL.
 std::vector<std::string> SplitOpenFileNames(std::string_view buffer);
+// The same for the wide result of GetOpenFileNameW.
+std::vector<std::u16string> SplitOpenFileNames(std::u16string_view buffer);
 
 }  // namespace vistrel

@@ -35,6 +35,11 @@ bool OpenMainWindow(MainWindow& window, SettingsServices& services) {
   return true;
 }
 
+std::string NamesLeftOutMessage(int count) {
+  if (count == 1) return texts::kOneNameLeftOut;
+  return std::to_string(count) + texts::kNamesLeftOut;
+}
+
 std::string AddDialogFolder(const std::string& rowText) {
   std::string folder = PathFolderPart(rowText);
   const bool driveRoot = folder.size() == 3 && folder[1] == ':';
@@ -154,8 +159,9 @@ void SettingsProgram::Add() {
   request.filter = texts::kAddDialogFilter;
   request.capacity = kOpenFileCapacity;
 
+  const ChosenFiles chosen = services_.ChooseFiles(request);
   std::vector<std::string> accepted;
-  for (const std::string& path : services_.ChooseFiles(request)) {
+  for (const std::string& path : chosen.paths) {
     const auto size = services_.FileSize(path);
     if (size && *size > 0) accepted.push_back(path);
   }
@@ -163,6 +169,9 @@ void SettingsProgram::Add() {
     window_.AppendRows(accepted);
     state_.modified = true;
   }
+  // A name the settings file cannot hold exactly would name another file or none; the user
+  // learns why those files are missing from the list.
+  if (chosen.leftOut > 0) services_.Inform(texts::kAddDialogTitle, NamesLeftOutMessage(chosen.leftOut));
   window_.FocusControl(kThemeList);
 }
 
@@ -218,7 +227,7 @@ void SettingsProgram::Deactivate() {
 void SettingsProgram::ReportShortcutFailure(const char* text) {
   std::string folder = state_.startupFolder;
   if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
-  services_.ShowError(texts::kErrorCaption, text + folder);
+  services_.Inform(texts::kErrorCaption, text + folder);
   window_.FocusControl(kThemeList);
 }
 

@@ -78,6 +78,9 @@ class SettingsProgram {
 // folder). Empty when the row has no folder part.
 std::string AddDialogFolder(const std::string& rowText);
 
+// The message after "Hinzufügen" when `count` chosen names could not be added.
+std::string NamesLeftOutMessage(int count);
+
 // The autostart shortcut's fields for a launcher beside the settings program.
 ShortcutFields AutostartShortcut(const std::string& programFolder, const std::string& startupFolder);
 

@@ -24,6 +24,13 @@ struct OpenFileRequest {
   std::uint32_t capacity = 0;
 };
 
+// What the open-file dialog returned: the chosen files as full paths, in the dialog's order,
+// and how many chosen names were left out because Windows-1252 cannot express them exactly.
+struct ChosenFiles {
+  std::vector<std::string> paths;
+  int leftOut = 0;
+};
+
 // The fields of a shell link file.
 struct ShortcutFields {
   std::string target;
@@ -49,10 +56,10 @@ class SettingsServices {
 
   // A modal question with Yes and No and the question-mark icon; true only for Yes.
   virtual bool Ask(const std::string& caption, const std::string& text) = 0;
-  // A modal message with OK and the error icon.
-  virtual void ShowError(const std::string& caption, const std::string& text) = 0;
-  // The chosen files as full paths, in the dialog's order; none when cancelled.
-  virtual std::vector<std::string> ChooseFiles(const OpenFileRequest& request) = 0;
+  // A modal message with OK and the warning icon.
+  virtual void Inform(const std::string& caption, const std::string& text) = 0;
+  // The chosen files; none when cancelled.
+  virtual ChosenFiles ChooseFiles(const OpenFileRequest& request) = 0;
   // The size of a file, or nothing when the path names no file (missing, or a folder).
   virtual std::optional<std::uint64_t> FileSize(const std::string& path) = 0;
   // Removes the file, also a read-only one. True when it is gone (or was not there).

@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include "common/AnsiWide_win.h"
 #include "common/ApplyTheme_win.h"
 #include "common/ThemeApplySystem_win.h"
 #include "common/Delay_win.h"
@@ -10,6 +11,7 @@
 #include "common/OsVersion_win.h"
 #include "common/SettingsDirectory_win.h"
 #include "common/SystemLibrary_win.h"
+#include "common/ThemePathExpansion_win.h"
 #include "settings/MainWindow_win.h"
 #include "settings/OpenFileNames.h"
 #include "settings/SettingsFile.h"
@@ -35,25 +37,44 @@ bool SettingsServicesWin::Ask(const std::string& caption, const std::string& tex
   return MessageBoxA(Owner(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-std::vector<std::string> SettingsServicesWin::ChooseFiles(const OpenFileRequest& request) {
-  std::string names(request.capacity, '\0');
-  const std::string filter = FileDialogFilter(request.filter);
-  OPENFILENAMEA dialog{};
+void SettingsServicesWin::Inform(const std::string& caption, const std::string& text) {
+  MessageBoxA(Owner(), text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+}
+
+ChosenFiles SettingsServicesWin::ChooseFiles(const OpenFileRequest& request) {
+  // The wide dialog: through the ANSI one, a name outside the code page comes back as its best
+  // fit ("ő.theme" as "o.theme"), which may name another file that exists.
+  std::wstring names(request.capacity, L'\0');
+  const std::wstring filter = WideFromAnsi(FileDialogFilter(request.filter));
+  const std::wstring initialFolder = WideFromAnsi(request.initialFolder);
+  const std::wstring title = WideFromAnsi(request.title);
+  OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = Owner();
   dialog.lpstrFilter = filter.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = names.data();
   dialog.nMaxFile = request.capacity;
-  dialog.lpstrInitialDir = request.initialFolder.empty() ? nullptr : request.initialFolder.c_str();
-  dialog.lpstrTitle = request.title.c_str();
+  dialog.lpstrInitialDir = initialFolder.empty() ? nullptr : initialFolder.c_str();
+  dialog.lpstrTitle = title.c_str();
   dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   // The dialog brings the common controls along; they are loaded first, the safe way.
   // Without the dialog nothing is chosen.
   LoadCommonControls();
-  static const auto open = SystemFunction<decltype(GetOpenFileNameA)>("comdlg32.dll", "GetOpenFileNameA");
-  if (!open || !open(&dialog)) return {};
-  return SplitOpenFileNames(names);
+  static const auto open = SystemFunction<decltype(GetOpenFileNameW)>("comdlg32.dll", "GetOpenFileNameW");
+  ChosenFiles chosen;
+  if (!open || !open(&dialog)) return chosen;
+  const std::u16string_view buffer(reinterpret_cast<const char16_t*>(names.data()), names.size());
+  for (const std::u16string& path : SplitOpenFileNames(buffer)) {
+    const std::optional<std::string> ansi =
+        AnsiFromWide(std::wstring_view(reinterpret_cast<const wchar_t*>(path.data()), path.size()));
+    if (ansi) {
+      chosen.paths.push_back(*ansi);
+    } else {
+      ++chosen.leftOut;
+    }
+  }
+  return chosen;
 }
 
 std::optional<std::uint64_t> SettingsServicesWin::FileSize(const std::string& path) {
@@ -61,10 +82,6 @@ std::optional<std::uint64_t> SettingsServicesWin::FileSize(const std::string& pa
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
   return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
-}
-
-void SettingsServicesWin::ShowError(const std::string& caption, const std::string& text) {
-  MessageBoxA(Owner(), text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
 }
 
 bool SettingsServicesWin::RemoveFile(const std::string& path) { return RemoveLinkFile(path); }
@@ -120,14 +137,18 @@ void SettingsServicesWin::ApplyTheme(const std::string& themePath) {
   if (disabled) EnableWindow(main, TRUE);
 }
 
+namespace {
+
+std::string ExpandThemeFileText(const std::string& text) { return ExpandThemeFilePath(text); }
+
+}  // namespace
+
 std::string SettingsServicesWin::ReadVisualStyleName(const std::string& themePath) {
-  return ::vistrel::ReadVisualStyleName(themeFiles_, themePath);
+  return ::vistrel::ReadVisualStyleName(themeFiles_, themePath, ExpandThemeFileText);
 }
 
 void SettingsServicesWin::ShowPreview(const std::string& themePath, bool themePack) {
-  const std::string wallpaper = ReadThemeWallpaper(
-      themeFiles_, themePath, [this](const std::string& text) { return ExpandEnvironmentText(text); });
-  preview_.Show(wallpaper, themePack);
+  preview_.Show(ReadThemeWallpaper(themeFiles_, themePath, ExpandThemeFileText), themePack);
 }
 
 void SettingsServicesWin::ReleasePreview() { preview_.Release(); }
@@ -137,7 +158,7 @@ bool SettingsServicesWin::EditWallpapers(const std::string& themePath, int row, 
   host.mainWindow = window_.Handle();
   host.themeList = window_.Control(kThemeList);
   host.readThemeWallpaper = [this](const std::string& path) {
-    return ReadThemeWallpaper(themeFiles_, path, [this](const std::string& text) { return ExpandEnvironmentText(text); });
+    return ReadThemeWallpaper(themeFiles_, path, ExpandThemeFileText);
   };
   host.expandEnvironmentText = [this](const std::string& text) { return ExpandEnvironmentText(text); };
   return ::vistrel::EditWallpapers(themePath, row, state.wallpaperSlots, host) == 1;

@@ -18,9 +18,9 @@ class SettingsServicesWin final : public SettingsServices {
   int OsVersionCode() override;
   std::string ProgramFolder() override;
   bool Ask(const std::string& caption, const std::string& text) override;
-  std::vector<std::string> ChooseFiles(const OpenFileRequest& request) override;
+  void Inform(const std::string& caption, const std::string& text) override;
+  ChosenFiles ChooseFiles(const OpenFileRequest& request) override;
   std::optional<std::uint64_t> FileSize(const std::string& path) override;
-  void ShowError(const std::string& caption, const std::string& text) override;
   bool RemoveFile(const std::string& path) override;
   void Sleep(int milliseconds) override;
 

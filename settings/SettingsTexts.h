@@ -49,6 +49,13 @@ inline constexpr char kAddDialogTitle[] = "Theme(s) wählen";
 inline constexpr char kAddDialogFilter[] =
     "All Supported Themes|*.theme;*.deskthemepack;*.themepack|Themes (*.theme)|*.theme|"
     "Win7-ThemePacks (*.themepack)|*.themepack|Win8-ThemePacks (*.deskthemepack)|*.deskthemepack";
+// Chosen files whose names the settings file cannot hold exactly; the count goes first.
+inline constexpr char kOneNameLeftOut[] =
+    "1 Datei konnte nicht hinzugefügt werden, weil ihr Name Zeichen enthält, die Vistrel nicht "
+    "verarbeiten kann. Benennen Sie die Datei um und fügen Sie sie dann hinzu.";
+inline constexpr char kNamesLeftOut[] =
+    " Dateien konnten nicht hinzugefügt werden, weil ihre Namen Zeichen enthalten, die Vistrel nicht "
+    "verarbeiten kann. Benennen Sie die Dateien um und fügen Sie sie dann hinzu.";
 
 // The wallpaper dialog.
 inline constexpr char kWallpaperDialogTitle[] = "Wallpapers";
@@ -60,6 +67,9 @@ inline constexpr char kOkButton[] = "OK";
 inline constexpr char kCancelButton[] = "Abbrechen";
 inline constexpr char kStandardRowSuffix[] = "  (Standard)";
 inline constexpr char kFolderChoiceTitle[] = "Verzeichniss wechseln";
+inline constexpr char kFolderNameUnusable[] =
+    "Dieses Verzeichnis kann nicht verwendet werden, weil sein Name Zeichen enthält, die Vistrel "
+    "nicht verarbeiten kann.";
 
 inline constexpr char kLauncherExe[] = "Vistrel_Launch.exe";
 inline constexpr char kAutostartLink[] = "Vistrel_Launch.lnk";

@@ -1,7 +1,7 @@
 #include "settings/ThemeInspection.h"
 
 #include "common/AnsiText.h"
-#include "common/IniFile.h"
+#include "common/ThemeFile.h"
 #include "settings/PathRules.h"
 
 namespace vistrel {
@@ -16,26 +16,25 @@ bool IsThemeFile(const std::string& path) { return LowerCaseAnsi(PathExtension(p
 std::string ReadThemeWallpaper(IniFileStorage& storage, const std::string& themePath, const ExpandText& expand) {
   std::string wallpaper;
   if (!IsThemeFile(themePath)) return wallpaper;
-  IniFile theme(storage);
-  if (!theme.OpenIniFile(themePath)) return wallpaper;
-  if (theme.SelectIniGroup("Control Panel\\Desktop")) {
-    const std::string value = theme.ReadIniText("Wallpaper", "");
-    if (!value.empty()) wallpaper = expand(value);
+  std::optional<IniDocument> theme = ReadThemeFile(storage, themePath);
+  if (!theme) return wallpaper;
+  if (theme->SelectGroup("Control Panel\\Desktop")) {
+    const std::optional<std::string> value = ThemeFileValue(*theme, "Wallpaper");
+    if (value && !value->empty()) wallpaper = expand(*value);
   }
-  theme.CloseIniFile();
   return wallpaper;
 }
 
-std::string ReadVisualStyleName(IniFileStorage& storage, const std::string& themePath) {
+std::string ReadVisualStyleName(IniFileStorage& storage, const std::string& themePath, const ExpandText& expand) {
   std::string name = kUnknownStyle;
   if (!IsThemeFile(themePath)) return name;
-  IniFile theme(storage);
-  if (!theme.OpenIniFile(themePath)) return name;
-  if (theme.SelectIniGroup("VisualStyles")) {
-    const std::string style = theme.ReadIniText("Path", kUnknownStyle);
-    name = style == kUnknownStyle ? style : BaseName(PathFilePart(style));
+  std::optional<IniDocument> theme = ReadThemeFile(storage, themePath);
+  if (!theme) return name;
+  if (theme->SelectGroup("VisualStyles")) {
+    // An empty value gives the empty name; one that cannot be expressed counts as missing.
+    const std::optional<std::string> style = ThemeFileValue(*theme, "Path");
+    if (style && *style != kUnknownStyle) name = style->empty() ? "" : BaseName(PathFilePart(expand(*style)));
   }
-  theme.CloseIniFile();
   return name;
 }
 

@@ -2,7 +2,7 @@
 // What the settings program reads out of a ".theme" file: the wallpaper it sets (for the
 // preview and the wallpaper dialog) and the name of its visual style (for the status bar).
 // Theme packs are never opened; both reads then give their empty results. Each read opens the
-// file, reads one key and closes it again.
+// file, reads one key and closes it again; the file's encoding is ReadThemeFile's business.
 #include <functional>
 #include <string>
 
@@ -10,7 +10,7 @@
 
 namespace vistrel {
 
-// Expands environment references ("%SystemRoot%") in a text.
+// Expands the references of a path read from a theme file (ExpandThemeFilePath).
 using ExpandText = std::function<std::string(const std::string&)>;
 
 // The theme's wallpaper path with its references expanded, or the empty text when the path
@@ -20,9 +20,9 @@ using ExpandText = std::function<std::string(const std::string&)>;
 std::string ReadThemeWallpaper(IniFileStorage& storage, const std::string& themePath, const ExpandText& expand);
 
 // The base name of the file part of the theme's visual style (group "VisualStyles", key
-// "Path"), or "<Unbekannt>" when the path is not a ".theme" file, cannot be opened, or lacks
-// the group or key. An empty value gives the empty text; a style file without extension
-// loses its last character ("C:\Styles\Plain" gives "Plai").
-std::string ReadVisualStyleName(IniFileStorage& storage, const std::string& themePath);
+// "Path", references expanded), or "<Unbekannt>" when the path is not a ".theme" file, cannot
+// be opened, or lacks the group or key. An empty value gives the empty text; a style file
+// without extension loses its last character ("C:\Styles\Plain" gives "Plai").
+std::string ReadVisualStyleName(IniFileStorage& storage, const std::string& themePath, const ExpandText& expand);
 
 }  // namespace vistrel

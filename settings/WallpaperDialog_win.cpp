@@ -3,8 +3,10 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <optional>
 #include <vector>
 
+#include "common/AnsiWide_win.h"
 #include "settings/SettingsTexts.h"
 #include "settings/WallpaperDialog.h"
 #include "settings/WallpaperDialogWindow_win.h"
@@ -25,7 +27,7 @@ std::string EnvironmentVariable(const char* name) {
 // Starts the folder-choice dialog on the dialog's current folder.
 int CALLBACK FolderChoiceCallback(HWND dialog, UINT message, LPARAM, LPARAM data) {
   if (message == BFFM_INITIALIZED) {
-    SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, data);
+    SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
   }
   return 0;
 }
@@ -45,13 +47,17 @@ class WallpaperDialogSystemWin final : public WallpaperDialogSystem {
   }
 
   std::vector<FolderEntry> ListFolder(const std::string& folder) override {
+    // The wide listing: the ANSI one hands out a best fit ("o" for "ő") that names another
+    // file or none. A name without an exact 8-bit form is not offered.
     std::vector<FolderEntry> entries;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "*.*").c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(WideFromAnsi(folder + "*.*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return entries;
     do {
-      entries.push_back({found.cFileName, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
-    } while (FindNextFileA(search, &found));
+      if (std::optional<std::string> name = AnsiFromWide(found.cFileName)) {
+        entries.push_back({std::move(*name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+      }
+    } while (FindNextFileW(search, &found));
     FindClose(search);
     return entries;
   }
@@ -59,23 +65,34 @@ class WallpaperDialogSystemWin final : public WallpaperDialogSystem {
   std::string ChooseFolder(const std::string& start) override {
     // The dialog's new style needs OLE, for the length of this one call.
     const HRESULT ole = OleInitialize(nullptr);
-    char displayName[MAX_PATH] = "";
-    BROWSEINFOA info{};
+    wchar_t displayName[MAX_PATH] = L"";
+    const std::wstring title = WideFromAnsi(texts::kFolderChoiceTitle);
+    const std::wstring startFolder = WideFromAnsi(start);
+    BROWSEINFOW info{};
     info.hwndOwner = window_.Handle();
     info.pidlRoot = nullptr;  // the desktop
     info.pszDisplayName = displayName;
-    info.lpszTitle = texts::kFolderChoiceTitle;
+    info.lpszTitle = title.c_str();
     info.ulFlags = BIF_USENEWUI;
     info.lpfn = FolderChoiceCallback;
-    info.lParam = reinterpret_cast<LPARAM>(start.c_str());
+    info.lParam = reinterpret_cast<LPARAM>(startFolder.c_str());
     std::string folder;
-    if (PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&info)) {
+    bool unusable = false;
+    if (PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info)) {
       // A virtual folder (the computer, the network) has no path: that counts as cancelled.
-      char path[MAX_PATH] = "";
-      if (SHGetPathFromIDListA(chosen, path)) folder = path;
+      wchar_t path[MAX_PATH] = L"";
+      if (SHGetPathFromIDListW(chosen, path)) {
+        // So does a folder whose name has no exact 8-bit form, said in a word.
+        const std::optional<std::string> ansi = AnsiFromWide(path);
+        unusable = !ansi;
+        if (ansi) folder = *ansi;
+      }
       CoTaskMemFree(chosen);
     }
     if (SUCCEEDED(ole)) OleUninitialize();
+    if (unusable) {
+      MessageBoxA(window_.Handle(), texts::kFolderNameUnusable, texts::kFolderChoiceTitle, MB_OK | MB_ICONWARNING);
+    }
     if (!folder.empty() && folder.back() != '\\') folder += '\\';
     return folder;
   }

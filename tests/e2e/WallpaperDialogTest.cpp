@@ -410,6 +410,39 @@ TEST(WallpaperDialog, AbbrechenTheCloseBoxEnterAndEscapeChangeNothing) {
   EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
 }
 
+// Names outside Windows-1252 are not offered: through the ANSI listing "\u0151.jpg" and
+// "\u03A9.jpg" became rows "o" and "O", stored as files that are not there or, beside a real
+// o.jpg, as that other picture.
+TEST(WallpaperDialog, NamesTheCodePageCannotExpressAreLeftOut) {
+  WallpaperRun run;
+  ASSERT_NE(run.Main(), nullptr);
+  const std::string bilder = run.Box().Path("Bilder\\");
+  for (const wchar_t* name : {L"\u0151.jpg", L"\u03A9.jpg"}) {
+    const std::wstring path = std::wstring(bilder.begin(), bilder.end()) + name;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+  }
+  WriteFile(bilder + "o.jpg", "x");
+  WriteFile(bilder + "Zo\xEB.jpg", "x");  // beyond ASCII, but in the code page
+  ASSERT_NE(run.Open(), nullptr);
+  std::vector<std::string> names = run.Names();
+  std::sort(names.begin() + 1, names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"img0  (Standard)", "Berg", "See", "Wald", "Zo\xEB", "o"}));
+
+  // Everything ticked and confirmed, then opened again: the stored list ticks the real o.jpg.
+  PostClick(run.Control(kSelectAll));
+  ASSERT_TRUE(WaitUntil([&] { return run.Ticked(run.RowOf("o")); }, 5s));
+  ASSERT_TRUE(run.End(kOk));
+  ASSERT_NE(run.Open(), nullptr);
+  EXPECT_TRUE(run.Ticked(run.RowOf("o")));
+  EXPECT_TRUE(run.Ticked(run.RowOf("Zo\xEB")));
+  EXPECT_EQ(run.Names().size(), 6u);
+  ASSERT_TRUE(run.End(kCancel));
+  EXPECT_TRUE(run.CloseAsks());
+  EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
+}
+
 TEST(WallpaperDialog, WithoutThemeWallpaperItStartsInProgramFiles) {
   // Wine gives every process its own "ProgramFiles", the same for the program and this test.
   char programFiles[MAX_PATH] = "";

@@ -47,6 +47,7 @@ class RecordingSound : public SoundSystem {
   std::string EnvironmentValue(const std::string& name) override {
     return name == "SystemRoot" ? "C:\\Windows" : "";
   }
+  std::string WindowsFolder() override { return "C:\\Windows"; }
   std::uint32_t SendMediaCommand(const std::string& command, std::string* reply) override {
     calls.push_back(command + (reply ? " [reply]" : ""));
     if (reply) *reply = lengthReply_;

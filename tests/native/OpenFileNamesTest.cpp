@@ -24,5 +24,12 @@ TEST(OpenFileNames, ResultBufferGivesFullPaths) {
   for (const Case& c : cases) EXPECT_EQ(SplitOpenFileNames(c.buffer), c.paths);
 }
 
+TEST(OpenFileNames, WideResultBufferGivesFullPaths) {
+  EXPECT_EQ(SplitOpenFileNames(u"C:\\\u0150rt\0\u0151.theme\0a.theme\0\0"s),
+            (std::vector<std::u16string>{u"C:\\\u0150rt\\\u0151.theme", u"C:\\\u0150rt\\a.theme"}));
+  EXPECT_EQ(SplitOpenFileNames(u"C:\\T\\\u03A9mega.theme\0\0"s), std::vector<std::u16string>{u"C:\\T\\\u03A9mega.theme"});
+  EXPECT_TRUE(SplitOpenFileNames(u""s).empty());
+}
+
 }  // namespace
 }  // namespace vistrel

@@ -108,13 +108,14 @@ class FakeServices : public SettingsServices {
   std::deque<bool> answers;
   std::vector<Question> questions;
   std::vector<std::string> chosenFiles;
+  int chosenFilesLeftOut = 0;
+  std::vector<Question> messages;
   std::vector<OpenFileRequest> fileRequests;
   std::map<std::string, std::uint64_t> files;  // path -> size; folders and missing files absent
   std::vector<std::string> deleted;
   // A link that cannot be written / removed (a read-only folder, a file in its place).
   bool shortcutFails = false;
   bool removeFails = false;
-  std::vector<Question> errors;
   std::vector<PreviewCall> previews;
   std::vector<ShortcutFields> shortcuts;
   std::vector<std::string> visualStyleReads;
@@ -134,18 +135,18 @@ class FakeServices : public SettingsServices {
     answers.pop_front();
     return yes;
   }
-  std::vector<std::string> ChooseFiles(const OpenFileRequest& request) override {
+  void Inform(const std::string& caption, const std::string& text) override {
+    messages.push_back({caption, text});
+    log_.push_back("Inform " + caption);
+  }
+  ChosenFiles ChooseFiles(const OpenFileRequest& request) override {
     fileRequests.push_back(request);
-    return chosenFiles;
+    return {chosenFiles, chosenFilesLeftOut};
   }
   std::optional<std::uint64_t> FileSize(const std::string& path) override {
     const auto found = files.find(path);
     if (found == files.end()) return std::nullopt;
     return found->second;
-  }
-  void ShowError(const std::string& caption, const std::string& text) override {
-    errors.push_back({caption, text});
-    log_.push_back("ShowError " + caption);
   }
   bool RemoveFile(const std::string& path) override {
     if (removeFails) return false;

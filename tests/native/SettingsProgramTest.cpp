@@ -255,9 +255,9 @@ TEST_F(SettingsProgramTest, ApplyKeepsTheWindowAndNamesTheFolderWhenTheShortcutC
   services.shortcutFails = true;
   EXPECT_EQ(Click(kApplyButton), LoopStep::Continue);
   EXPECT_EQ(log, (std::vector<std::string>{"SaveSettings 0", "ApplyTheme C:\\T\\a.theme",
-                                           "CreateShortcut", "ShowError Fehler"}));
-  ASSERT_EQ(services.errors.size(), 1u);
-  EXPECT_EQ(services.errors[0].text,
+                                           "CreateShortcut", "Inform Fehler"}));
+  ASSERT_EQ(services.messages.size(), 1u);
+  EXPECT_EQ(services.messages[0].text,
             "Die Verkn\xFCpfung f\xFCr den Start bei der Anmeldung konnte nicht angelegt werden. "
             "Ohne sie wechseln die Themes nicht.\r\n\r\nOrdner: C:\\Users\\J\xFCrgen\\Startup");
   EXPECT_FALSE(window.closed);
@@ -278,8 +278,8 @@ TEST_F(SettingsProgramTest, DeactivateKeepsItsButtonAndNamesTheFolderWhenTheLink
   services.answers = {true};
   Click(kDeactivateButton);
   EXPECT_TRUE(window.enabled[kDeactivateButton]) << "the launcher still runs at every sign-in";
-  ASSERT_EQ(services.errors.size(), 1u);
-  EXPECT_EQ(services.errors[0],
+  ASSERT_EQ(services.messages.size(), 1u);
+  EXPECT_EQ(services.messages[0],
             (Question{"Fehler", "Die Verkn\xFCpfung f\xFCr den Start bei der Anmeldung konnte nicht "
                                 "entfernt werden. Die Themes wechseln weiter bei jeder Anmeldung."
                                 "\r\n\r\nOrdner: C:\\Startup"}));
@@ -348,6 +348,37 @@ TEST_F(SettingsProgramTest, AddingNothingLeavesTheProgramUnchanged) {
     EXPECT_EQ(Send({.closeRequest = true}), LoopStep::Leave) << "asked although nothing changed";
   }
   EXPECT_TRUE(services.questions.empty());
+}
+
+TEST_F(SettingsProgramTest, NamesTheCodePageCannotHoldAreCountedInOneMessage) {
+  Start({"C:\\T\\old.theme"});
+  services.files["C:\\T\\new.theme"] = 4000;
+  struct Case {
+    std::vector<std::string> chosen;
+    int leftOut;
+    std::size_t rows;
+    std::vector<Question> messages;
+  };
+  const std::string plural =
+      " Dateien konnten nicht hinzugef\xFCgt werden, weil ihre Namen Zeichen enthalten, die Vistrel nicht "
+      "verarbeiten kann. Benennen Sie die Dateien um und f\xFCgen Sie sie dann hinzu.";
+  const Case cases[] = {
+      {{"C:\\T\\new.theme"}, 0, 2, {}},
+      {{"C:\\T\\new.theme"}, 1, 3,
+       {{"Theme(s) w\xE4hlen",
+         "1 Datei konnte nicht hinzugef\xFCgt werden, weil ihr Name Zeichen enth\xE4lt, die Vistrel nicht "
+         "verarbeiten kann. Benennen Sie die Datei um und f\xFCgen Sie sie dann hinzu."}}},
+      {{}, 12, 3, {{"Theme(s) w\xE4hlen", "12" + plural}}},
+  };
+  for (const Case& c : cases) {
+    services.messages.clear();
+    services.chosenFiles = c.chosen;
+    services.chosenFilesLeftOut = c.leftOut;
+    Click(kAddButton);
+    EXPECT_EQ(window.rows.size(), c.rows);
+    EXPECT_EQ(services.messages, c.messages);
+    EXPECT_EQ(window.focus, kThemeList);
+  }
 }
 
 TEST_F(SettingsProgramTest, RemoveTakesEverySelectedRowAfterOneQuestionKeepingSlotsInStep) {

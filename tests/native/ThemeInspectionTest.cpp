@@ -36,7 +36,6 @@ TEST(ThemeInspection, WallpaperOfATheme) {
       {"unset variable", "[Control Panel\\Desktop]\r\nWallpaper=%NOSUCHVAR%\\a.jpg\r\n", "\\a.jpg"},
       {"quotes and semicolons stay", "[Control Panel\\Desktop]\nWallpaper=\"C:\\a;b.jpg\"\n", "\"C:\\a;b.jpg\""},
       {"UTF-8 file", "\xEF\xBB\xBF[Control Panel\\Desktop]\r\nWallpaper=C:\\B\xC3\xA4ume.jpg\r\n", "C:\\B\xE4ume.jpg"},
-      {"UTF-16 file gives no group", "\xFF\xFE[\0C\0", ""},
   };
   for (const Case& c : cases) {
     FakeFileStorage storage;
@@ -53,16 +52,16 @@ TEST(ThemeInspection, OnlyThemeFilesAreOpened) {
                            "C:\\Themes\\Blue"})
     storage.files[path] = text;
   EXPECT_EQ(ReadThemeWallpaper(storage, "C:\\Themes\\Blue.THEME", Expand), "C:\\a.jpg");
-  EXPECT_EQ(ReadVisualStyleName(storage, "C:\\Themes\\Blue.THEME"), "Aero");
+  EXPECT_EQ(ReadVisualStyleName(storage, "C:\\Themes\\Blue.THEME", Expand), "Aero");
   for (const char* path : {"C:\\Themes\\Blue.themepack", "C:\\Themes\\Blue.deskthemepack", "C:\\Themes\\Blue", ""}) {
     EXPECT_EQ(ReadThemeWallpaper(storage, path, Expand), "") << path;
-    EXPECT_EQ(ReadVisualStyleName(storage, path), "<Unbekannt>") << path;
+    EXPECT_EQ(ReadVisualStyleName(storage, path, Expand), "<Unbekannt>") << path;
   }
   // Missing and locked files.
   storage.locked.insert("C:\\Themes\\Blue.THEME");
   EXPECT_EQ(ReadThemeWallpaper(storage, "C:\\Themes\\Blue.THEME", Expand), "");
-  EXPECT_EQ(ReadVisualStyleName(storage, "C:\\Themes\\Blue.THEME"), "<Unbekannt>");
-  EXPECT_EQ(ReadVisualStyleName(storage, "C:\\Themes\\Missing.theme"), "<Unbekannt>");
+  EXPECT_EQ(ReadVisualStyleName(storage, "C:\\Themes\\Blue.THEME", Expand), "<Unbekannt>");
+  EXPECT_EQ(ReadVisualStyleName(storage, "C:\\Themes\\Missing.theme", Expand), "<Unbekannt>");
   EXPECT_EQ(storage.openHandles, 0);
 }
 
@@ -79,7 +78,7 @@ TEST(ThemeInspection, VisualStyleName) {
   for (const auto& [text, name] : cases) {
     FakeFileStorage storage;
     storage.files["C:\\T\\a.theme"] = text;
-    EXPECT_EQ(ReadVisualStyleName(storage, "C:\\T\\a.theme"), name) << text;
+    EXPECT_EQ(ReadVisualStyleName(storage, "C:\\T\\a.theme", Expand), name) << text;
   }
 }
 

@@ -220,10 +220,25 @@ void OpenFileDialogChoose(HWND dialog, const std::string& names) {
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
 }
 
+void OpenFileDialogChoose(HWND dialog, const std::wstring& names) {
+  HWND edit = FileNameEdit(dialog);
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(names.c_str()));
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+}
+
 std::string OpenFileDialogFolder(HWND dialog) {
-  RemoteMemory memory(dialog, kTextRoom);
+  // The dialog answers in the character width it was opened with (a path's second character
+  // is never NUL in 8-bit text).
+  RemoteMemory memory(dialog, kTextRoom * sizeof(wchar_t));
   SendMessageA(dialog, CDM_GETFOLDERPATH, kTextRoom, memory.Address());
-  return memory.ReadText(0, kTextRoom);
+  std::wstring wide(kTextRoom, L'\0');
+  memory.Read(wide.data(), kTextRoom * sizeof(wchar_t));
+  const auto* bytes = reinterpret_cast<const char*>(wide.data());
+  if (bytes[0] == '\0' || bytes[1] != '\0') return memory.ReadText(0, kTextRoom);
+  wide.resize(wide.find(L'\0'));
+  char text[kTextRoom] = "";
+  WideCharToMultiByte(1252, 0, wide.c_str(), -1, text, sizeof text, nullptr, nullptr);
+  return text;
 }
 
 void OpenFileDialogCancel(HWND dialog) {

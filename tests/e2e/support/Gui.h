@@ -82,6 +82,8 @@ HWND WaitForTitledWindow(DWORD processId, const std::string& title, Milliseconds
 // (several names each in double quotes, relative to the dialog's folder, or one full path).
 std::vector<std::string> OpenFileDialogTypes(HWND dialog);
 void OpenFileDialogChoose(HWND dialog, const std::string& names);
+// The same with names that Windows-1252 cannot express.
+void OpenFileDialogChoose(HWND dialog, const std::wstring& names);
 // The folder the dialog shows.
 std::string OpenFileDialogFolder(HWND dialog);
 void OpenFileDialogCancel(HWND dialog);

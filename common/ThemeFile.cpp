@@ -1,0 +1,138 @@
+#include "common/ThemeFile.h"
+
+#include "common/AnsiText.h"
+#include "common/Cp1252.h"
+
+namespace vistrel {
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+constexpr char32_t kMalformed = 0xFFFFFFFF;
+
+void AppendCodePoint(std::string& out, char32_t c) {
+  const std::optional<char> byte = c == 0 || c == kMalformed ? std::nullopt : CodePointToCp1252(c);
+  out += byte ? *byte : kInexpressibleCharacter;
+}
+
+// The code point that starts at `i`, and how many bytes it took; kMalformed (one byte) for a
+// stray, overlong, surrogate or cut-off sequence.
+char32_t NextUtf8(std::string_view text, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i++]);
+  if (lead < 0x80) return lead;
+  std::size_t length = 0;
+  char32_t c = 0;
+  char32_t least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 1, c = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 2, c = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 3, c = lead & 0x07, least = 0x10000;
+  } else {
+    return kMalformed;
+  }
+  if (text.size() - i < length) return kMalformed;
+  for (std::size_t k = 0; k < length; ++k) {
+    const auto b = static_cast<unsigned char>(text[i + k]);
+    if ((b & 0xC0) != 0x80) return kMalformed;
+    c = (c << 6) | (b & 0x3F);
+  }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kMalformed;
+  i += length;
+  return c;
+}
+
+bool IsUtf8BeyondAscii(std::string_view text) {
+  bool beyondAscii = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = NextUtf8(text, i);
+    if (c == kMalformed) return false;
+    beyondAscii = beyondAscii || c >= 0x80;
+  }
+  return beyondAscii;
+}
+
+std::string FromUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) AppendCodePoint(out, NextUtf8(text, i));
+  return out;
+}
+
+std::string FromUtf16(std::string_view text, bool bigEndian) {
+  auto unit = [&](std::size_t i) -> char16_t {
+    const auto first = static_cast<unsigned char>(text[i]);
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    return static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+  };
+  std::string out;
+  out.reserve(text.size() / 2);
+  std::size_t i = 0;
+  for (; i + 1 < text.size(); i += 2) {
+    const char16_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < text.size()) {
+      const char16_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        // No character beyond the basic plane is in Windows-1252.
+        AppendCodePoint(out, kMalformed);
+        i += 2;
+        continue;
+      }
+    }
+    AppendCodePoint(out, u >= 0xD800 && u <= 0xDFFF ? kMalformed : u);
+  }
+  if (i < text.size()) AppendCodePoint(out, kMalformed);  // an odd last byte
+  return out;
+}
+
+std::string FromAnsi(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c == '\0') c = kInexpressibleCharacter;
+  }
+  return out;
+}
+
+bool IsThemePack(const std::string& path) {
+  const std::string lower = LowerCaseAnsi(path);
+  return lower.ends_with(".themepack") || lower.ends_with(".deskthemepack");
+}
+
+}  // namespace
+
+std::string ThemeFileText(std::string_view bytes) {
+  std::string text;
+  if (bytes.starts_with(kUtf16LeMark)) {
+    text = FromUtf16(bytes.substr(2), false);
+  } else if (bytes.starts_with(kUtf16BeMark)) {
+    text = FromUtf16(bytes.substr(2), true);
+  } else if (bytes.starts_with(kUtf8Mark)) {
+    text = FromUtf8(bytes.substr(3));
+  } else if (IsUtf8BeyondAscii(bytes)) {
+    text = FromUtf8(bytes);
+  } else {
+    return FromAnsi(bytes);
+  }
+  // Decoded text that starts with the bytes of the UTF-8 mark ("ï»¿") must not be taken for
+  // one by the parser; an empty first line keeps them apart and changes nothing.
+  if (text.starts_with(kUtf8Mark)) text.insert(0, "\r\n");
+  return text;
+}
+
+std::optional<IniDocument> ReadThemeFile(IniFileStorage& storage, const std::string& path) {
+  if (path.empty() || IsThemePack(path)) return std::nullopt;
+  IniFileStorage::Opened opened = storage.OpenExisting(path);
+  std::string bytes;
+  if (!opened.file || !opened.file->ReadAllUpTo(bytes, kLargestThemeFile)) return std::nullopt;
+  return IniDocument::Parse(ThemeFileText(bytes));
+}
+
+std::optional<std::string> ThemeFileValue(const IniDocument& theme, std::string_view key) {
+  std::string value = theme.ReadText(key, std::string_view(&kInexpressibleCharacter, 1));
+  if (value.find(kInexpressibleCharacter) != std::string::npos) return std::nullopt;
+  return value;
+}
+
+}  // namespace vistrel
