@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "settings/ComboBoxFit_win.h"
+#include "settings/DisplayScale.h"
+#include "settings/DisplayScale_win.h"
 #include "settings/PreviewButton_win.h"
 #include "settings/SettingsTexts.h"
 #include "settings/WindowClasses_win.h"
@@ -18,8 +20,10 @@ constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINI
 constexpr int kClientWidth = 676;
 constexpr int kClientHeight = 550;
 constexpr UINT kThemeListChanged = WM_APP + 1;
+constexpr UINT kThemeListDeleteKey = WM_APP + 2;
+constexpr UINT kFitThemeListColumn = WM_APP + 3;
 
-constexpr int kStatusFieldRightEdges[] = {50, 50 + 623};
+constexpr int kStatusFieldWidths[] = {50, 623};
 constexpr int kStatusMinHeight = 18;
 constexpr int kComboBoxClosedHeight = 22;
 constexpr int kInitialColumnWidth = 100;
@@ -70,6 +74,20 @@ void RegisterClasses(HINSTANCE instance, WNDPROC mainProc) {
   RegisterContainerClass(instance, kListFrameClass);
 }
 
+LayoutRect TableRect(const ControlLayout& layout) { return {layout.x, layout.y, layout.width, layout.height}; }
+
+const ControlLayout* LayoutOf(int control) {
+  for (const ControlLayout& layout : kLayout) {
+    if (layout.number == control) return &layout;
+  }
+  return nullptr;
+}
+
+// Delete alone, as Explorer takes it; with Ctrl or Alt it means something else to someone.
+bool IsPlainDeleteKey(const NMLVKEYDOWN& key) {
+  return key.wVKey == VK_DELETE && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
+}
+
 bool SelectionChanged(const NMLISTVIEW& change) {
   return (change.uChanged & LVIF_STATE) && ((change.uOldState ^ change.uNewState) & LVIS_SELECTED);
 }
@@ -89,6 +107,7 @@ bool MainWindowWin::Create() {
   CreateControls();
   SetUpThemeList();
   SetUpIntervalComboBox();
+  FitThemeListColumn();
   return true;
 }
 
@@ -97,46 +116,79 @@ void MainWindowWin::Show() {
   UpdateWindow(window_);
 }
 
+void MainWindowWin::SizeFrame() {
+  SizeWindowForClient(window_, {ScaleToDpi(kClientWidth, dpi_), ScaleToDpi(kClientHeight, dpi_)}, kWindowStyle,
+                      0, dpi_, frame_);
+}
+
 bool MainWindowWin::CreateFrameWindow() {
   RegisterClasses(instance_, WindowProc);
-  RECT frame{0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRect(&frame, kWindowStyle, FALSE);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  window_ = CreateWindowExA(0, kWindowClass, texts::kMainWindowTitle, kWindowStyle, x < 0 ? 0 : x,
-                            y < 0 ? 0 : y, width, height, nullptr, nullptr, instance_, this);
-  return window_ != nullptr;
+  // Made on the primary screen first; its scale is known only once the window is there.
+  window_ = CreateWindowExA(0, kWindowClass, texts::kMainWindowTitle, kWindowStyle, 0, 0, kClientWidth,
+                            kClientHeight, nullptr, nullptr, instance_, this);
+  if (!window_) return false;
+  dpi_ = WindowDpi(window_);
+  font_.ForDpi(dpi_);
+  SizeFrame();
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - frame_.cx) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - frame_.cy) / 2;
+  SetWindowPos(window_, nullptr, x < 0 ? 0 : x, y < 0 ? 0 : y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return true;
 }
 
 void MainWindowWin::CreateStatusBar() {
   statusBar_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window_,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusBarId)), instance_, nullptr);
   if (!statusBar_) return;
-  SendMessageA(statusBar_, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
-  SendMessageA(statusBar_, SB_SETMINHEIGHT, kStatusMinHeight, 0);
-  SendMessageA(statusBar_, WM_SIZE, 0, 0);
-  SendMessageA(statusBar_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(kStatusFieldRightEdges));
+  LayOutStatusBar();
   // A leading tab centres the text.
   const std::string style = std::string("\t") + texts::kStatusStyle;
   SendMessageA(statusBar_, SB_SETTEXTA, kStatusStyleField | SBT_POPOUT, reinterpret_cast<LPARAM>(style.c_str()));
   SetStatusText(kStatusStyleNameField, "");
 }
 
+void MainWindowWin::LayOutStatusBar() {
+  if (!statusBar_) return;
+  SendMessageA(statusBar_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+  SendMessageA(statusBar_, SB_SETMINHEIGHT, ScaleToDpi(kStatusMinHeight, dpi_), 0);
+  SendMessageA(statusBar_, WM_SIZE, 0, 0);
+  const std::vector<int> edges =
+      ScaledFieldEdges(std::vector<int>(std::begin(kStatusFieldWidths), std::end(kStatusFieldWidths)), dpi_);
+  SendMessageA(statusBar_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+}
+
 void MainWindowWin::CreateControls() {
   for (const ControlLayout& layout : kLayout) {
     HWND parent = layout.parent == kNoControl ? window_ : controls_[layout.parent];
+    const LayoutRect at = ScaleRect(TableRect(layout), dpi_);
     HWND control = CreateWindowExA(layout.extendedStyle, layout.windowClass, layout.text,
-                                   WS_CHILD | WS_VISIBLE | layout.style, layout.x, layout.y, layout.width,
-                                   layout.height, parent,
+                                   WS_CHILD | WS_VISIBLE | layout.style, at.x, at.y, at.width, at.height, parent,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdOf(layout.number))),
                                    instance_, nullptr);
     controls_[layout.number] = control;
     if (!control) continue;
-    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
     if (layout.tooltip) AddTooltip(control, layout.tooltip);
   }
+}
+
+void MainWindowWin::LayOutControls() {
+  for (const ControlLayout& layout : kLayout) {
+    HWND control = controls_[layout.number];
+    if (!control) continue;
+    const LayoutRect at = ScaleRect(TableRect(layout), dpi_);
+    SetWindowPos(control, nullptr, at.x, at.y, at.width, at.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
+  }
+  if (tooltip_) SendMessageA(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+  if (HWND combo = controls_[kIntervalComboBox]) {
+    FitComboBox(combo, ScaleToDpi(kComboBoxClosedHeight, dpi_), static_cast<int>(std::size(texts::kIntervalItems)));
+  }
+}
+
+SIZE MainWindowWin::PreviewSize() const {
+  const LayoutRect at = ScaleRect(TableRect(*LayoutOf(kPreviewButton)), dpi_);
+  return {at.width, at.height};
 }
 
 void MainWindowWin::AddTooltip(HWND control, const char* text) {
@@ -144,7 +196,7 @@ void MainWindowWin::AddTooltip(HWND control, const char* text) {
     tooltip_ = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance_, nullptr);
     if (!tooltip_) return;
-    SendMessageA(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
+    SendMessageA(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
   }
   TOOLINFOA tool{};
   tool.cbSize = TTTOOLINFOA_V2_SIZE;
@@ -175,7 +227,43 @@ void MainWindowWin::SetUpIntervalComboBox() {
     SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
   }
   SendMessageA(combo, CB_SETCURSEL, 0, 0);
-  FitComboBox(combo, kComboBoxClosedHeight, static_cast<int>(std::size(texts::kIntervalItems)));
+  FitComboBox(combo, ScaleToDpi(kComboBoxClosedHeight, dpi_), static_cast<int>(std::size(texts::kIntervalItems)));
+}
+
+void MainWindowWin::ScheduleColumnFit() {
+  if (columnFitPosted_ || !window_) return;
+  columnFitPosted_ = PostMessageA(window_, kFitThemeListColumn, 0, 0) != FALSE;
+}
+
+void MainWindowWin::FitThemeListColumn() {
+  columnFitPosted_ = false;
+  HWND list = controls_[kThemeList];
+  if (!list) return;
+  const int bar = SystemMetricForDpi(SM_CXVSCROLL, dpi_);
+  // Narrowing the column can take away the horizontal bar and with it the need for the
+  // vertical one; a second look settles it.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const bool barShown = HasVerticalScrollBar(list);
+    RECT client{};
+    GetClientRect(list, &client);
+    // The table's column fills the list.
+    const int tableWidth = client.right + (barShown ? bar : 0);
+    const int width = LastColumnWidth(tableWidth, 0, client.right, barShown);
+    if (SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0) == width) return;
+    SendMessageA(list, LVM_SETCOLUMNWIDTH, 0, width);
+  }
+}
+
+void MainWindowWin::OnDpiChanged(int dpi, const RECT& suggested) {
+  dpi_ = dpi;
+  font_.ForDpi(dpi_);
+  SizeFrame();
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  LayOutControls();
+  LayOutStatusBar();
+  FitThemeListColumn();
+  if (previewResized_) previewResized_();
+  InvalidateRect(window_, nullptr, TRUE);
 }
 
 void MainWindowWin::Close() {
@@ -237,6 +325,7 @@ void MainWindowWin::AppendRow(const std::string& text) {
   item.iItem = RowCount();
   item.pszText = const_cast<char*>(text.c_str());
   SendMessageA(Control(kThemeList), LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  ScheduleColumnFit();
 }
 
 void MainWindowWin::AppendRows(const std::vector<std::string>& texts) {
@@ -252,7 +341,10 @@ void MainWindowWin::AppendRows(const std::vector<std::string>& texts) {
   InvalidateRect(list, nullptr, TRUE);
 }
 
-void MainWindowWin::RemoveRow(int row) { SendMessageA(Control(kThemeList), LVM_DELETEITEM, row, 0); }
+void MainWindowWin::RemoveRow(int row) {
+  SendMessageA(Control(kThemeList), LVM_DELETEITEM, row, 0);
+  ScheduleColumnFit();
+}
 
 bool MainWindowWin::IsRowSelected(int row) const {
   return SendMessageA(Control(kThemeList), LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED;
@@ -311,6 +403,24 @@ LRESULT MainWindowWin::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kThemeListChanged:
       OnThemeListChanged();
       return 0;
+    case kThemeListDeleteKey:
+      Emit({kThemeList, EventType::DeleteKey});
+      return 0;
+    case kFitThemeListColumn:
+      FitThemeListColumn();
+      return 0;
+    case WM_ACTIVATE:
+      focus_.OnActivate(window_, wParam, controls_[kThemeList]);
+      return 0;
+    case WM_DPICHANGED:
+      OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
+    case WM_GETMINMAXINFO: {
+      // The size is fixed; on a screen too small for it at a large scale the window still gets
+      // its whole layout, as at 100 %, and starts at the screen's corner.
+      AllowFrameSize(*reinterpret_cast<MINMAXINFO*>(lParam), frame_);
+      return 0;
+    }
     case WM_CLOSE:
       // Closing is the command loop's decision (it may ask first).
       Emit({.closeRequest = true});
@@ -348,6 +458,13 @@ void MainWindowWin::OnNotify(const NMHDR& header) {
       return;
     case NM_DBLCLK:
       Emit({kThemeList, EventType::DoubleClick});
+      return;
+    case LVN_KEYDOWN:
+      // Looked at once the list has finished with the key, as the question it may bring up
+      // has a message loop of its own.
+      if (IsPlainDeleteKey(reinterpret_cast<const NMLVKEYDOWN&>(header))) {
+        PostMessageA(window_, kThemeListDeleteKey, 0, 0);
+      }
       return;
     default:
       return;

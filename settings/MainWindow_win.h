@@ -7,6 +7,7 @@
 
 #include "settings/MainWindow.h"
 #include "settings/SettingsProgram.h"
+#include "settings/WindowClasses_win.h"
 
 namespace vistrel {
 
@@ -48,6 +49,12 @@ class MainWindowWin final : public MainWindow {
   // The picture on the preview button. The preview code owns it and hands over its successor,
   // or nullptr, before it releases an image: the button never draws a released one.
   void SetPreviewImage(HBITMAP image);
+  // The preview picture's size in pixels of the screen: the preview button's at the window's
+  // display scale. `resized` is called when it changes (the window moved to a screen of
+  // another scale), so that a sharp picture of the new size can be made.
+  SIZE PreviewSize() const;
+  void OnPreviewResized(std::function<void()> resized) { previewResized_ = std::move(resized); }
+  int Dpi() const { return dpi_; }
 
   HWND Handle() const { return window_; }
   HWND Control(int control) const;
@@ -60,8 +67,17 @@ class MainWindowWin final : public MainWindow {
   void OnThemeListChanged();
 
   bool CreateFrameWindow();
+  // Gives the window its client size at its display scale.
+  void SizeFrame();
   void CreateStatusBar();
+  void LayOutStatusBar();
   void CreateControls();
+  void LayOutControls();
+  void OnDpiChanged(int dpi, const RECT& suggested);
+  // The theme list's column fills the list beside its vertical scroll bar, if it has one: one
+  // look once the rows of an operation are in or out, however many they were.
+  void ScheduleColumnFit();
+  void FitThemeListColumn();
   void AddTooltip(HWND control, const char* text);
   void SetUpThemeList();
   void SetUpIntervalComboBox();
@@ -74,6 +90,12 @@ class MainWindowWin final : public MainWindow {
   HWND tooltip_ = nullptr;
   HWND controls_[kLogonSoundCheckBox + 1] = {};
   HBITMAP previewImage_ = nullptr;
+  std::function<void()> previewResized_;
+  int dpi_ = 96;
+  SIZE frame_{};
+  ScaledGuiFont font_;
+  FocusMemory focus_;
+  bool columnFitPosted_ = false;
   // A selection change of the theme list reaches the command loop as one event, however many
   // rows changed their state in it.
   bool themeListChangePosted_ = false;

@@ -6,11 +6,13 @@
 #include <cstdint>
 
 #include "common/SystemLibrary_win.h"
+#include "settings/DisplayScale.h"
+#include "settings/DisplayScale_win.h"
 
 namespace vistrel {
 namespace {
 
-// How far inside the button's edge the image is clipped.
+// How far inside the button's edge the image is clipped, at 96 DPI.
 constexpr int kThemedInset = 4;
 constexpr int kClassicInset = 2;
 
@@ -96,10 +98,10 @@ int DrawFace(const DRAWITEMSTRUCT& item, HTHEME theme) {
       themes.drawParentBackground(item.hwndItem, item.hDC, &face);
     }
     themes.drawBackground(theme, item.hDC, BP_PUSHBUTTON, state, &face, nullptr);
-    return kThemedInset;
+    return ScaleToDpi(kThemedInset, WindowDpi(item.hwndItem));
   }
   DrawFrameControl(item.hDC, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
-  return kClassicInset;
+  return ScaleToDpi(kClassicInset, WindowDpi(item.hwndItem));
 }
 
 // A washed-out grey copy of `image`, as disabled controls show their pictures.

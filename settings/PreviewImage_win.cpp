@@ -9,6 +9,8 @@
 #include "image/ImageFormat.h"
 #include "image/PreviewPixels.h"
 #include "image/PreviewSize.h"
+#include "settings/DisplayScale.h"
+#include "settings/DisplayScale_win.h"
 #include "settings/PreviewTexts.h"
 
 namespace vistrel {
@@ -116,19 +118,32 @@ HBITMAP FromIcon(const std::vector<std::uint8_t>& file) {
   return bitmap;
 }
 
+// The stock system font at `dpi`: itself at the system's own scale, else a scaled copy
+// (nullptr when none can be made; the caller then takes the stock font).
+HFONT ScaledSystemFont(int dpi) {
+  const int systemDpi = SystemDpi();
+  LOGFONTA font{};
+  if (dpi == systemDpi || GetObjectA(GetStockObject(SYSTEM_FONT), sizeof font, &font) != sizeof font) return nullptr;
+  font.lfHeight = FontHeightForDpi(font.lfHeight, systemDpi, dpi);
+  font.lfWidth = MulDiv(font.lfWidth, dpi, systemDpi);
+  return CreateFontIndirectA(&font);
+}
+
 // White caption on a transparent background in the stock system font. Without a device
 // context the picture simply has no caption.
-void DrawCaption(HBITMAP bitmap, void* bits, int width, int height, const char* text) {
+void DrawCaption(HBITMAP bitmap, void* bits, int width, int height, int dpi, const char* text) {
   HDC dc = CreateCompatibleDC(nullptr);
   if (!dc) return;
+  HFONT scaled = ScaledSystemFont(dpi);
   HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-  HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  HGDIOBJ oldFont = SelectObject(dc, scaled ? scaled : GetStockObject(SYSTEM_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(255, 255, 255));
-  TextOutA(dc, kCaptionX, kCaptionY, text, static_cast<int>(std::strlen(text)));
+  TextOutA(dc, ScaleToDpi(kCaptionX, dpi), ScaleToDpi(kCaptionY, dpi), text, static_cast<int>(std::strlen(text)));
   SelectObject(dc, oldFont);
   SelectObject(dc, oldBitmap);
   DeleteDC(dc);
+  if (scaled) DeleteObject(scaled);
   MakeOpaque(bits, width, height);
 }
 
@@ -154,28 +169,41 @@ HBITMAP MakeGradientImage(int width, int height, int depth, COLORREF start, COLO
   return bitmap;
 }
 
-HBITMAP LoadPreviewImage(const std::string& wallpaperPath) {
+HBITMAP LoadPreviewImage(const std::string& wallpaperPath, int width, int height) {
+  if (width < 1 || height < 1) return nullptr;
   const std::optional<std::vector<std::uint8_t>> file = ReadWholeFile(wallpaperPath);
   if (!file) return nullptr;
   if (RecogniseImageFormat(*file) == ImageFormat::Icon) return FromIcon(*file);
-  const std::optional<RgbImage> pixels = MakePreviewPixels(*file);
+  const std::optional<RgbImage> pixels = width == kPreviewWidth && height == kPreviewHeight
+                                             ? MakePreviewPixels(*file)
+                                             : ResampleImageFile(*file, width, height);
   return pixels ? FromRgb(*pixels) : nullptr;
 }
 
-HBITMAP MakeFallbackImage(bool themePack) {
-  HBITMAP bitmap = MakeGradientImage(kPreviewWidth, kPreviewHeight, 32, RGB(0, 0, 255), RGB(255, 0, 0));
+HBITMAP MakeFallbackImage(bool themePack, int width, int height, int dpi) {
+  HBITMAP bitmap = MakeGradientImage(width, height, 32, RGB(0, 0, 255), RGB(255, 0, 0));
   if (!bitmap) return nullptr;
   DIBSECTION section{};
   if (GetObjectA(bitmap, sizeof section, &section) == sizeof section)
-    DrawCaption(bitmap, section.dsBm.bmBits, kPreviewWidth, kPreviewHeight,
+    DrawCaption(bitmap, section.dsBm.bmBits, width, height, dpi,
                 themePack ? texts::kPreviewThemePack : texts::kPreviewNoPicture);
   return bitmap;
 }
 
 void PreviewImage::Show(const std::string& wallpaperPath, bool themePack) {
-  HBITMAP next = LoadPreviewImage(wallpaperPath);
-  if (!next) next = MakeFallbackImage(themePack);
+  shownPath_ = wallpaperPath;
+  shownThemePack_ = themePack;
+  HBITMAP next = LoadPreviewImage(wallpaperPath, width_, height_);
+  if (!next) next = MakeFallbackImage(themePack, width_, height_, dpi_);
   Replace(next);
+}
+
+void PreviewImage::Resize(int width, int height, int dpi) {
+  if (width == width_ && height == height_ && dpi == dpi_) return;
+  width_ = width;
+  height_ = height;
+  dpi_ = dpi;
+  if (current_) Show(shownPath_, shownThemePack_);
 }
 
 void PreviewImage::Replace(HBITMAP next) {

@@ -148,6 +148,9 @@ void SettingsProgram::RefreshSelection(const Event& event, int& source) {
   window_.SetStatusText(kStatusStyleNameField, services_.ReadVisualStyleName(path));
   services_.ShowPreview(services_.ExpandEnvironmentText(path), state_.notThemeFile);
   if (event.type == EventType::DoubleClick) source = kApplyButton;
+  // Delete is "Entfernen" from the keyboard, with the same question; the button is enabled
+  // exactly when a row is selected, which is the case here.
+  if (event.type == EventType::DeleteKey) source = kRemoveButton;
 }
 
 void SettingsProgram::Add() {

@@ -25,7 +25,8 @@ struct SettingsProgramState {
   bool notThemeFile = false;
 };
 
-enum class EventType { Other, Change, DoubleClick };
+// DeleteKey: the Delete key pressed in the theme list.
+enum class EventType { Other, Change, DoubleClick, DeleteKey };
 
 // One message for the program's windows. `source` is the control it comes from (kNoControl for
 // painting, mouse movement, the close request and everything else).

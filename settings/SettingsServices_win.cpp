@@ -22,7 +22,15 @@
 namespace vistrel {
 
 SettingsServicesWin::SettingsServicesWin(MainWindowWin& window)
-    : window_(window), preview_([this](HBITMAP image) { window_.SetPreviewImage(image); }) {}
+    : window_(window), preview_([this](HBITMAP image) { window_.SetPreviewImage(image); }) {
+  // A move to a screen of another scale: the picture is made again at the button's new size.
+  window_.OnPreviewResized([this] { FitPreviewToButton(); });
+}
+
+void SettingsServicesWin::FitPreviewToButton() {
+  const SIZE size = window_.PreviewSize();
+  preview_.Resize(size.cx, size.cy, window_.Dpi());
+}
 
 int SettingsServicesWin::OsVersionCode() { return CurrentOsVersionCode(); }
 
@@ -148,6 +156,7 @@ std::string SettingsServicesWin::ReadVisualStyleName(const std::string& themePat
 }
 
 void SettingsServicesWin::ShowPreview(const std::string& themePath, bool themePack) {
+  FitPreviewToButton();
   preview_.Show(ReadThemeWallpaper(themeFiles_, themePath, ExpandThemeFileText), themePack);
 }
 

@@ -40,6 +40,8 @@ class SettingsServicesWin final : public SettingsServices {
   // Message boxes and the file dialog belong to the main window while it is shown, so that it
   // takes no input meanwhile.
   HWND Owner() const;
+  // The preview picture at the preview button's size in pixels of the screen.
+  void FitPreviewToButton();
 
   MainWindowWin& window_;
   WindowsIniFileStorage themeFiles_;

@@ -103,6 +103,8 @@ std::string WallpaperDialog::StartFolder() {
 
 void WallpaperDialog::ListFolder() {
   window_.ClearRows();
+  // New rows are all unticked, and the box says so.
+  window_.SetSelectAllTicked(false);
   rows_.assign(1, standardRow_);
   window_.AppendRow(standardRow_, true);
   window_.SetRowTicked(kStandardRow, true);

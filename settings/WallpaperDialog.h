@@ -70,6 +70,7 @@ class WallpaperDialogWindow {
   virtual void DeselectRow(int row) = 0;
 
   virtual bool IsSelectAllTicked() const = 0;
+  virtual void SetSelectAllTicked(bool ticked) = 0;
 };
 
 // What happened in the dialog, by the control it came from.

@@ -3,6 +3,8 @@
 #include <commctrl.h>
 
 #include "settings/ComboBoxFit_win.h"
+#include "settings/DisplayScale.h"
+#include "settings/DisplayScale_win.h"
 #include "settings/SettingsTexts.h"
 #include "settings/WindowClasses_win.h"
 
@@ -17,6 +19,7 @@ constexpr DWORD kWindowExtendedStyle = WS_EX_DLGMODALFRAME;
 constexpr int kClientWidth = 410;
 constexpr int kClientHeight = 392;
 constexpr UINT kListViewEvent = WM_APP + 1;
+constexpr UINT kFitFileListColumns = WM_APP + 2;
 
 constexpr int kFolderListClosedHeight = 20;
 constexpr int kFolderListEntries = 2;
@@ -63,13 +66,24 @@ void RegisterClasses(HINSTANCE instance, WNDPROC dialogProc) {
   RegisterContainerClass(instance, kPanelClass);
 }
 
-HWND CreateChild(const ControlLayout& layout, HWND parent, HINSTANCE instance) {
+LayoutRect ScaledRect(const ControlLayout& layout, int dpi) {
+  return ScaleRect({layout.x, layout.y, layout.width, layout.height}, dpi);
+}
+
+HWND CreateChild(const ControlLayout& layout, HWND parent, HINSTANCE instance, int dpi, HFONT font) {
+  const LayoutRect at = ScaledRect(layout, dpi);
   HWND control = CreateWindowExA(layout.extendedStyle, layout.windowClass, layout.text,
-                                 WS_CHILD | WS_VISIBLE | layout.style, layout.x, layout.y, layout.width,
-                                 layout.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)),
-                                 instance, nullptr);
-  if (control) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
+                                 WS_CHILD | WS_VISIBLE | layout.style, at.x, at.y, at.width, at.height, parent,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), instance, nullptr);
+  if (control) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return control;
+}
+
+void PlaceChild(HWND control, const ControlLayout& layout, int dpi, HFONT font) {
+  if (!control) return;
+  const LayoutRect at = ScaledRect(layout, dpi);
+  SetWindowPos(control, nullptr, at.x, at.y, at.width, at.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 bool StateChanged(const NMLISTVIEW& change) {
@@ -83,17 +97,23 @@ WallpaperDialogWindowWin::WallpaperDialogWindowWin(HINSTANCE instance, HWND owne
 
 WallpaperDialogWindowWin::~WallpaperDialogWindowWin() { Destroy(); }
 
+void WallpaperDialogWindowWin::SizeFrame() {
+  SizeWindowForClient(window_, {ScaleToDpi(kClientWidth, dpi_), ScaleToDpi(kClientHeight, dpi_)}, kWindowStyle,
+                      kWindowExtendedStyle, dpi_, frame_);
+}
+
 bool WallpaperDialogWindowWin::Create() {
   RegisterClasses(instance_, WindowProc);
-  RECT frame{0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExtendedStyle);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  CreateWindowExA(kWindowExtendedStyle, kWindowClass, texts::kWallpaperDialogTitle, kWindowStyle, x < 0 ? 0 : x,
-                  y < 0 ? 0 : y, width, height, owner_, nullptr, instance_, this);
+  // Made on the primary screen first; its scale is known only once the window is there.
+  CreateWindowExA(kWindowExtendedStyle, kWindowClass, texts::kWallpaperDialogTitle, kWindowStyle, 0, 0,
+                  kClientWidth, kClientHeight, owner_, nullptr, instance_, this);
   if (!window_) return false;
+  dpi_ = WindowDpi(window_);
+  font_.ForDpi(dpi_);
+  SizeFrame();
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - frame_.cx) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - frame_.cy) / 2;
+  SetWindowPos(window_, nullptr, x < 0 ? 0 : x, y < 0 ? 0 : y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   CreateControls();
   // A dialog without its list could show nothing and store nothing sensible.
   if (!Control(kWallpaperFileListId)) {
@@ -104,19 +124,60 @@ bool WallpaperDialogWindowWin::Create() {
 }
 
 void WallpaperDialogWindowWin::CreateControls() {
-  panel_ = CreateChild(kPanel, window_, instance_);
+  panel_ = CreateChild(kPanel, window_, instance_, dpi_, font_.Get());
   if (!panel_) return;
-  for (const ControlLayout& layout : kLayout) CreateChild(layout, panel_, instance_);
-  if (HWND folders = Control(kWallpaperFolderListId)) FitComboBox(folders, kFolderListClosedHeight, kFolderListEntries);
+  for (const ControlLayout& layout : kLayout) CreateChild(layout, panel_, instance_, dpi_, font_.Get());
+  FitFolderList();
   SetUpFileList();
+}
+
+void WallpaperDialogWindowWin::FitFolderList() {
+  if (HWND folders = Control(kWallpaperFolderListId)) {
+    FitComboBox(folders, ScaleToDpi(kFolderListClosedHeight, dpi_), kFolderListEntries);
+  }
+}
+
+void WallpaperDialogWindowWin::OnDpiChanged(int dpi, const RECT& suggested) {
+  dpi_ = dpi;
+  font_.ForDpi(dpi_);
+  SizeFrame();
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceChild(panel_, kPanel, dpi_, font_.Get());
+  for (const ControlLayout& layout : kLayout) PlaceChild(Control(layout.id), layout, dpi_, font_.Get());
+  FitFolderList();
+  FitFileListColumns();
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+void WallpaperDialogWindowWin::ScheduleColumnFit() {
+  if (columnFitPosted_ || !window_) return;
+  columnFitPosted_ = PostMessageA(window_, kFitFileListColumns, 0, 0) != FALSE;
+}
+
+void WallpaperDialogWindowWin::FitFileListColumns() {
+  columnFitPosted_ = false;
+  HWND list = Control(kWallpaperFileListId);
+  if (!list) return;
+  const int nameWidth = ScaleToDpi(kNameColumnWidth, dpi_);
+  SendMessageA(list, LVM_SETCOLUMNWIDTH, 0, nameWidth);
+  // Narrowing the last column can take away the horizontal bar and with it the need for the
+  // vertical one; a second look settles it.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    RECT client{};
+    GetClientRect(list, &client);
+    const int width =
+        LastColumnWidth(ScaleToDpi(kTypeColumnWidth, dpi_), nameWidth, client.right, HasVerticalScrollBar(list));
+    if (SendMessageA(list, LVM_GETCOLUMNWIDTH, 1, 0) == width) return;
+    SendMessageA(list, LVM_SETCOLUMNWIDTH, 1, width);
+  }
 }
 
 void WallpaperDialogWindowWin::SetUpFileList() {
   HWND list = Control(kWallpaperFileListId);
   if (!list) return;
   SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, kFileListExtendedStyle, kFileListExtendedStyle);
-  const std::pair<const char*, int> columns[] = {{texts::kNameColumn, kNameColumnWidth},
-                                                 {texts::kTypeColumn, kTypeColumnWidth}};
+  const std::pair<const char*, int> columns[] = {{texts::kNameColumn, ScaleToDpi(kNameColumnWidth, dpi_)},
+                                                 {texts::kTypeColumn, ScaleToDpi(kTypeColumnWidth, dpi_)}};
   int index = 0;
   for (const auto& [title, width] : columns) {
     LVCOLUMNA column{};
@@ -158,7 +219,10 @@ int WallpaperDialogWindowWin::FolderListSelection() const {
   return static_cast<int>(SendMessageA(Control(kWallpaperFolderListId), CB_GETCURSEL, 0, 0));
 }
 
-void WallpaperDialogWindowWin::ClearRows() { SendMessageA(Control(kWallpaperFileListId), LVM_DELETEALLITEMS, 0, 0); }
+void WallpaperDialogWindowWin::ClearRows() {
+  SendMessageA(Control(kWallpaperFileListId), LVM_DELETEALLITEMS, 0, 0);
+  ScheduleColumnFit();
+}
 
 void WallpaperDialogWindowWin::AppendRow(const WallpaperRow& row, bool standard) {
   HWND list = Control(kWallpaperFileListId);
@@ -169,6 +233,7 @@ void WallpaperDialogWindowWin::AppendRow(const WallpaperRow& row, bool standard)
   item.lParam = standard ? kStandardRowTag : 0;
   const auto index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
   if (index < 0) return;
+  ScheduleColumnFit();
   LVITEMA type{};
   type.iSubItem = 1;
   type.pszText = const_cast<char*>(row.type.c_str());
@@ -206,6 +271,10 @@ bool WallpaperDialogWindowWin::IsSelectAllTicked() const {
   return SendMessageA(Control(kWallpaperSelectAllId), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
+void WallpaperDialogWindowWin::SetSelectAllTicked(bool ticked) {
+  SendMessageA(Control(kWallpaperSelectAllId), BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
 LRESULT CALLBACK WallpaperDialogWindowWin::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* self = static_cast<WallpaperDialogWindowWin*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
@@ -228,6 +297,21 @@ LRESULT WallpaperDialogWindowWin::OnMessage(UINT message, WPARAM wParam, LPARAM 
       listEventPosted_ = false;
       Emit(WallpaperDialogEvent::ListView);
       return 0;
+    case kFitFileListColumns:
+      FitFileListColumns();
+      return 0;
+    case WM_ACTIVATE:
+      focus_.OnActivate(window_, wParam, Control(kWallpaperFileListId));
+      return 0;
+    case WM_DPICHANGED:
+      OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
+    case WM_GETMINMAXINFO: {
+      // The size is fixed; on a screen too small for it at a large scale the window still gets
+      // its whole layout, as at 100 %, and starts at the screen's corner.
+      AllowFrameSize(*reinterpret_cast<MINMAXINFO*>(lParam), frame_);
+      return 0;
+    }
     case WM_CLOSE:
       // Ending is the logic's decision; it destroys the window afterwards.
       Emit(WallpaperDialogEvent::Cancel);

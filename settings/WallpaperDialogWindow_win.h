@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "settings/WallpaperDialog.h"
+#include "settings/WindowClasses_win.h"
 
 namespace vistrel {
 
@@ -42,6 +43,7 @@ class WallpaperDialogWindowWin final : public WallpaperDialogWindow {
   int SelectedRow() const override;
   void DeselectRow(int row) override;
   bool IsSelectAllTicked() const override;
+  void SetSelectAllTicked(bool ticked) override;
 
   HWND Handle() const { return window_; }
 
@@ -50,8 +52,16 @@ class WallpaperDialogWindowWin final : public WallpaperDialogWindow {
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(int id, UINT code);
   LRESULT OnNotify(const NMHDR& header);
+  // Gives the window its client size at its display scale.
+  void SizeFrame();
   void CreateControls();
+  void FitFolderList();
   void SetUpFileList();
+  void OnDpiChanged(int dpi, const RECT& suggested);
+  // The last column makes room for the list's vertical scroll bar while it shows: one look
+  // once the rows of an operation are in or out, however many they were.
+  void ScheduleColumnFit();
+  void FitFileListColumns();
   HWND Control(int id) const;
   void Emit(WallpaperDialogEvent event);
 
@@ -60,6 +70,11 @@ class WallpaperDialogWindowWin final : public WallpaperDialogWindow {
   EventSink sink_;
   HWND window_ = nullptr;
   HWND panel_ = nullptr;
+  int dpi_ = 96;
+  SIZE frame_{};
+  ScaledGuiFont font_;
+  FocusMemory focus_;
+  bool columnFitPosted_ = false;
   // Many notifications of the list view reach the logic as one event, after the list is done.
   bool listEventPosted_ = false;
 };

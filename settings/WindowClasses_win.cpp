@@ -1,5 +1,8 @@
 #include "settings/WindowClasses_win.h"
 
+#include "settings/DisplayScale.h"
+#include "settings/DisplayScale_win.h"
+
 namespace vistrel {
 namespace {
 
@@ -16,6 +19,43 @@ LRESULT CALLBACK ContainerProc(HWND container, UINT message, WPARAM wParam, LPAR
 }  // namespace
 
 HFONT GuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+void FocusMemory::OnActivate(HWND window, WPARAM wParam, HWND fallback) {
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (focus && IsChild(window, focus)) saved_ = focus;
+    return;
+  }
+  if (HIWORD(wParam)) return;  // minimized: nothing to type into
+  HWND target = saved_;
+  if (!target || !IsWindow(target) || !IsChild(window, target) || !IsWindowEnabled(target) ||
+      !IsWindowVisible(target)) {
+    target = fallback;
+  }
+  if (target) SetFocus(target);
+}
+
+ScaledGuiFont::~ScaledGuiFont() {
+  if (made_) DeleteObject(made_);
+  if (previous_) DeleteObject(previous_);
+}
+
+HFONT ScaledGuiFont::ForDpi(int dpi) {
+  if (previous_) DeleteObject(previous_);
+  previous_ = made_;
+  made_ = nullptr;
+  const int systemDpi = SystemDpi();
+  LOGFONTA font{};
+  if (GetObjectA(GuiFont(), sizeof font, &font) != sizeof font) return Get();
+  // The stock font is made for the system's scale, by Wine not always at a whole size in points.
+  const int height = FontHeightForDpi(font.lfHeight, systemDpi, dpi);
+  if (height != font.lfHeight) {
+    font.lfHeight = height;
+    font.lfWidth = MulDiv(font.lfWidth, dpi, systemDpi);
+    made_ = CreateFontIndirectA(&font);
+  }
+  return Get();
+}
 
 void RegisterFaceWindowClass(HINSTANCE instance, const char* name, WNDPROC proc, HICON icon) {
   WNDCLASSA windowClass{};

@@ -437,5 +437,186 @@ TEST(MainWindow, ClosingAsksOnlyAfterAChange) {
     EXPECT_EQ(run.Program().Wait(10s), DWORD{0}) << "closing without a change asked or hung";
   }
 }
+
+// The window's GUI font as a program at `dpi` has it: the stock font of this process (at 96
+// DPI) at the same size in points.
+class FontAtDpi {
+ public:
+  explicit FontAtDpi(int dpi) {
+    LOGFONTA font{};
+    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+    font.lfHeight = -MulDiv(MulDiv(-font.lfHeight, 72, 96), dpi, 72);
+    font_ = CreateFontIndirectA(&font);
+    dc_ = CreateCompatibleDC(nullptr);
+    old_ = SelectObject(dc_, font_);
+  }
+  ~FontAtDpi() {
+    SelectObject(dc_, old_);
+    DeleteDC(dc_);
+    DeleteObject(font_);
+  }
+  FontAtDpi(const FontAtDpi&) = delete;
+  FontAtDpi& operator=(const FontAtDpi&) = delete;
+  SIZE Extent(const std::string& text) const {
+    SIZE size{};
+    GetTextExtentPoint32A(dc_, text.c_str(), static_cast<int>(text.size()), &size);
+    return size;
+  }
+
+ private:
+  HFONT font_ = nullptr;
+  HDC dc_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+TEST(MainWindow, At150PercentTheLayoutScalesAndNoTextIsClipped) {
+  ScopedDisplayScale scale(144);
+  SettingsRun run("win10");
+  HWND main = run.Main();
+  ASSERT_NE(main, nullptr);
+
+  RECT client{};
+  GetClientRect(main, &client);
+  EXPECT_EQ(client.right, 1014);
+  EXPECT_EQ(client.bottom, 825);
+  const FontAtDpi font(144);
+  for (const ControlRow& row : kLayout) {
+    SCOPED_TRACE(row.number);
+    HWND control = run.Control(row.number);
+    ASSERT_NE(control, nullptr);
+    const RECT at = RectInParent(control);
+    EXPECT_TRUE(IsAtOneAndAHalf(at, row.x, row.y, row.width, row.height))
+        << at.left << "," << at.top << " " << at.right - at.left << "x" << at.bottom - at.top;
+    // The text in the font at this scale fits inside, beside a check box's box or inside a
+    // button's edge.
+    if (!row.text || !*row.text) continue;
+    const SIZE text = font.Extent(row.text);
+    // The check box's box is 13 pixels at 96 DPI, and a few pixels part it from the text.
+    const int beside = row.number == kLogonSound ? AtOneAndAHalf(13) + 4 : row.windowClass == std::string("Button") ? 6 : 0;
+    EXPECT_LE(text.cx + beside, at.right - at.left) << row.text;
+    EXPECT_LE(text.cy, at.bottom - at.top) << row.text;
+  }
+  HWND combo = run.Control(kInterval);
+  const RECT comboAt = RectInParent(combo);
+  for (const std::string& item : ComboBoxItems(combo)) {
+    EXPECT_LE(font.Extent(item).cx + AtOneAndAHalf(17 + 4), comboAt.right - comboAt.left) << item;
+  }
+  EXPECT_GE(comboAt.bottom - comboAt.top, font.Extent("Ag").cy);
+
+  HWND status = GetDlgItem(main, kIdBase);
+  ASSERT_NE(status, nullptr);
+  const RECT bar = RectInParent(status);
+  EXPECT_EQ(bar.bottom, 825);
+  EXPECT_GE(bar.bottom - bar.top, 27);
+  EXPECT_EQ(StatusBarEdges(status), (std::vector<int>{75, 1010}));
+
+  HWND list = run.Control(kList);
+  RECT listClient{};
+  GetClientRect(list, &listClient);
+  EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0), listClient.right) << "the column does not fill the list";
+  EXPECT_LE(font.Extent(ListViewColumnText(list, 0)).cx, listClient.right);
+
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
+}
+
+// A window of this process that takes the activation away from the settings program.
+class OtherWindow {
+ public:
+  OtherWindow() {
+    window_ = CreateWindowExA(0, "STATIC", "another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  }
+  ~OtherWindow() { DestroyWindow(window_); }
+  OtherWindow(const OtherWindow&) = delete;
+  OtherWindow& operator=(const OtherWindow&) = delete;
+  HWND Handle() const { return window_; }
+
+ private:
+  HWND window_ = nullptr;
+};
+
+// The messages of this thread's own window, so that activation can pass to and fro.
+bool Pumped() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+  return true;
+}
+
+void PressDelete(HWND list) {
+  PostMessageA(list, WM_KEYDOWN, VK_DELETE, 0x01530001);
+  PostMessageA(list, WM_KEYUP, VK_DELETE, 0xC1530001);
+}
+
+TEST(MainWindow, FullListDeleteKeyAndFocusAfterAnotherProgram) {
+  std::string settings = "[LastChange]\r\nCurrentThemeNumber=0\r\n[Themes]\r\n";
+  for (int i = 0; i < 40; ++i) settings += "Entry" + std::to_string(i) + "=C:\\Themes\\t" + std::to_string(i) + ".theme\r\n";
+  SettingsRun run("win10", false, settings);
+  ASSERT_NE(run.Main(), nullptr);
+  HWND list = run.Control(kList);
+  ASSERT_EQ(run.Rows().size(), 40u);
+  ASSERT_TRUE(WaitUntil([&] { return run.Enabled(kRemove); }, 10s));
+
+  // 40 rows need the vertical bar; the column makes room for it, so no horizontal one.
+  auto column = [&] { return static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0)); };
+  auto style = [&] { return GetWindowLongPtrA(list, GWL_STYLE); };
+  EXPECT_TRUE(WaitUntil([&] { return column() == 462 - GetSystemMetrics(SM_CXVSCROLL); }, 5s)) << column();
+  EXPECT_TRUE(style() & WS_VSCROLL);
+  EXPECT_FALSE(style() & WS_HSCROLL) << "a horizontal scroll bar for a few pixels";
+
+  // Delete asks as "Entfernen" does; No keeps the rows, Yes removes the selected ones.
+  PressDelete(list);
+  HWND question = run.WaitForQuestion();
+  ASSERT_NE(question, nullptr) << "Delete did nothing";
+  EXPECT_EQ(WindowText(question), "Frage");
+  EXPECT_EQ(MessageBoxText(question), "M\xF6"
+                                      "chten Sie die gew\xE4hlten Themes wirklich aus der Liste entfernen ?");
+  AnswerMessageBox(question, IDNO);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question); }, 10s));
+  EXPECT_EQ(run.Rows().size(), 40u);
+
+  std::vector<int> most;
+  for (int i = 0; i < 36; ++i) most.push_back(i);
+  ListViewSelect(list, most);
+  PressDelete(list);
+  question = run.WaitForQuestion();
+  ASSERT_NE(question, nullptr);
+  AnswerMessageBox(question, IDYES);
+  ASSERT_TRUE(WaitUntil([&] { return run.Rows().size() == 4; }, 10s));
+  // Without the bar the column fills the list again.
+  EXPECT_TRUE(WaitUntil([&] { return column() == 462 && !(style() & WS_VSCROLL); }, 5s)) << column();
+  EXPECT_FALSE(style() & WS_HSCROLL);
+
+  // Without a selection "Entfernen" is disabled, and Delete asks nothing.
+  ASSERT_TRUE(WaitUntil([&] { return !run.Enabled(kRemove); }, 10s));
+  PressDelete(list);
+  EXPECT_EQ(WaitForMessageBox(run.Program().Id(), 1s), nullptr);
+
+  // Another program takes the activation; coming back, the control that had the focus has it.
+  for (const int control : {kList, kAdd}) {
+    SCOPED_TRACE(control);
+    if (control == kAdd) {
+      PostMessageA(list, WM_KEYDOWN, VK_TAB, 0);
+      ASSERT_TRUE(WaitUntil([&] { return FocusOf(run.Main()) == run.Control(kAdd); }, 5s));
+    }
+    ASSERT_EQ(FocusOf(run.Main()), run.Control(control));
+    {
+      OtherWindow other;
+      SetForegroundWindow(other.Handle());
+      ASSERT_TRUE(WaitUntil([&] { return Pumped() && GetForegroundWindow() == other.Handle(); }, 5s));
+      SetForegroundWindow(run.Main());
+      ASSERT_TRUE(WaitUntil([&] { return Pumped() && GetForegroundWindow() == run.Main(); }, 5s));
+    }
+    EXPECT_TRUE(WaitUntil([&] { return FocusOf(run.Main()) == run.Control(control); }, 5s))
+        << "the focus went to " << ClassName(FocusOf(run.Main()));
+  }
+
+  PostMessageA(run.Main(), WM_CLOSE, 0, 0);
+  question = run.WaitForQuestion();
+  ASSERT_NE(question, nullptr);
+  AnswerMessageBox(question, IDYES);
+  EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
+}
+
 }  // namespace
 }  // namespace vistrel::e2e

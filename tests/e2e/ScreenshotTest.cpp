@@ -77,6 +77,7 @@ std::string Seascape(int width, int height) {
 TEST(Screenshot, MainWindowWithThemes) {
   const char* target = std::getenv("VISTREL_SCREENSHOT");
   if (!target) GTEST_SKIP() << "VISTREL_SCREENSHOT names no file";
+  const ScopedScreenPixels pixels;  // the window as it is at any display scale
 
   Sandbox box("screenshot");
   const std::string exe = box.CopyProgram("Vistrel.exe");
@@ -119,6 +120,7 @@ TEST(Screenshot, MainWindowWithThemes) {
 TEST(Screenshot, WallpaperDialog) {
   const char* target = std::getenv("VISTREL_SCREENSHOT_WALLPAPERS");
   if (!target) GTEST_SKIP() << "VISTREL_SCREENSHOT_WALLPAPERS names no file";
+  const ScopedScreenPixels pixels;
 
   Sandbox box("screenshot-wallpapers");
   const std::string exe = box.CopyProgram("Vistrel.exe");

@@ -330,15 +330,20 @@ TEST(WallpaperDialog, FolderChangeThroughTheFolderChoiceDialog) {
   EXPECT_TRUE(WaitUntil([&] { return FolderDialogSelection(choice) == "Bilder"; }, 30s))
       << "starts at " << FolderDialogSelection(choice);
 
-  // Cancelled: folder, rows and ticks stay, and the first entry is selected again.
+  // Cancelled: folder, rows and ticks stay, and the first entry is selected again. The list
+  // that had the focus has it again.
   PostMessageA(choice, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(choice, IDCANCEL)));
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(choice); }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(run.Dialog()) == run.Files(); }, 5s)) << "the focus did not come back";
   EXPECT_TRUE(WaitUntil([&] { return SendMessageA(run.Control(kFolderList), CB_GETCURSEL, 0, 0) == 0; }, 5s));
   EXPECT_EQ(ComboBoxItems(run.Control(kFolderList)), (std::vector<std::string>{bilder, kChangeFolder}));
   EXPECT_EQ(run.Names().size(), 4u);
   EXPECT_TRUE(run.Ticked(berg));
 
-  // Chosen: the new folder's files, nothing ticked, the standard row as before.
+  // Chosen: the new folder's files, nothing ticked, the standard row as before; "Alle
+  // Auswählen/Abwählen" no longer ticked either.
+  PostClick(run.Control(kSelectAll));
+  ASSERT_TRUE(WaitUntil([&] { return run.Ticks() == std::vector<bool>(4, true); }, 5s));
   choice = chooseFolderEntry();
   ASSERT_NE(choice, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return FolderDialogSelection(choice) == "Bilder"; }, 30s));
@@ -352,6 +357,10 @@ TEST(WallpaperDialog, FolderChangeThroughTheFolderChoiceDialog) {
   }
   EXPECT_EQ(run.Names(), names);
   EXPECT_EQ(run.Ticks(), (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(SendMessageA(run.Control(kSelectAll), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  // The check box was clicked last before the folder choice: it has the focus again.
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(run.Dialog()) == run.Control(kSelectAll); }, 5s))
+      << "the focus did not come back";
 
   // "OK" keeps only files of the new folder: the dialog then opens there with Hafen ticked.
   const int hafen = run.RowOf("Hafen");
@@ -506,6 +515,40 @@ TEST(WallpaperDialog, UebernehmenStoresTheListAndTheLauncherCyclesThroughIt) {
         << rotated;
     EXPECT_EQ(DesktopWallpaper(), expected.desktop);
   }
+}
+
+TEST(WallpaperDialog, At150PercentTheLayoutScalesAndAFullListNeedsNoHorizontalBar) {
+  ScopedDisplayScale scale(144);
+  WallpaperRun run;
+  ASSERT_NE(run.Main(), nullptr);
+  // More pictures than the list shows at once.
+  for (int i = 0; i < 30; ++i) WriteFile(run.Box().Path("Bilder\\Foto " + std::to_string(i) + ".jpg"), "x");
+  HWND dialog = run.Open();
+  ASSERT_NE(dialog, nullptr);
+
+  RECT client{};
+  GetClientRect(dialog, &client);
+  EXPECT_EQ(client.right, 615);
+  EXPECT_EQ(client.bottom, 588);
+  for (const ControlRow& row : kLayout) {
+    SCOPED_TRACE(row.id);
+    const RECT at = RectInParent(run.Control(row.id));
+    EXPECT_TRUE(IsAtOneAndAHalf(at, row.x, row.y, row.width, row.height))
+        << at.left << "," << at.top << " " << at.right - at.left << "x" << at.bottom - at.top;
+  }
+
+  // The vertical bar shows; the last column has made room for it.
+  HWND files = run.Files();
+  EXPECT_EQ(run.Names().size(), 34u) << run.Box().List("Bilder").size();
+  EXPECT_TRUE(WaitUntil([&] { return SendMessageA(files, LVM_GETCOLUMNWIDTH, 1, 0) < 75; }, 5s));
+  const auto style = GetWindowLongPtrA(files, GWL_STYLE);
+  EXPECT_TRUE(style & WS_VSCROLL);
+  EXPECT_FALSE(style & WS_HSCROLL) << "a horizontal scroll bar for a few pixels";
+  RECT listClient{};
+  GetClientRect(files, &listClient);
+  EXPECT_EQ(SendMessageA(files, LVM_GETCOLUMNWIDTH, 0, 0), 450);
+  EXPECT_EQ(450 + SendMessageA(files, LVM_GETCOLUMNWIDTH, 1, 0), listClient.right) << "narrower than needed";
+  ASSERT_TRUE(run.End(kCancel));
 }
 
 }  // namespace

@@ -423,6 +423,30 @@ TEST_F(SettingsProgramTest, RemoveWithoutSelectionAsksNothing) {
   EXPECT_EQ(window.rows.size(), 1u);
 }
 
+TEST_F(SettingsProgramTest, DeleteKeyInTheListRemovesLikeEntfernenOnlyWithASelection) {
+  Start({"r0", "r1", "r2"});
+  const Question remove{"Frage", "M\xF6"
+                                 "chten Sie die gew\xE4hlten Themes wirklich aus der Liste entfernen ?"};
+  // Nothing selected: "Entfernen" is disabled, and so is the key.
+  window.selected.clear();
+  EXPECT_EQ(Send({kThemeList, EventType::DeleteKey}), LoopStep::Continue);
+  EXPECT_TRUE(services.questions.empty());
+  EXPECT_FALSE(window.enabled[kRemoveButton]);
+
+  window.selected = {0, 2};
+  services.answers = {false};
+  Send({kThemeList, EventType::DeleteKey});
+  EXPECT_EQ(services.questions, std::vector<Question>{remove});
+  EXPECT_EQ(window.rows.size(), 3u);
+  EXPECT_FALSE(program.State().modified);
+
+  services.answers = {true};
+  Send({kThemeList, EventType::DeleteKey});
+  EXPECT_EQ(window.rows, std::vector<std::string>{"r1"});
+  EXPECT_TRUE(program.State().modified);
+  EXPECT_EQ(window.focus, kThemeList);
+}
+
 TEST_F(SettingsProgramTest, RemovingAroundTheEndOfTheSlotTableGivesNoThemeAStrangersWallpapers) {
   Start();
   window.rows.clear();

@@ -50,6 +50,7 @@ class FakeDialogWindow : public WallpaperDialogWindow {
     if (selected == row) selected = -1;
   }
   bool IsSelectAllTicked() const override { return selectAll; }
+  void SetSelectAllTicked(bool ticked) override { selectAll = ticked; }
 
   std::vector<WallpaperRow> Texts() const {
     std::vector<WallpaperRow> texts;
@@ -351,7 +352,9 @@ TEST_F(WallpaperDialogTest, FolderChangeListsTheNewFolderWithoutTheOldTicks) {
   system.choices = {"E:\\Fotos", kBilder};  // a choice without trailing backslash gets one
   ASSERT_TRUE(Open(3, "D:\\Bilder\\a.JPG*0"));
   Tick(2, true);
+  window.selectAll = true;
   ChooseFolderEntry();
+  EXPECT_FALSE(window.selectAll) << "\"Alle Ausw\xE4hlen/Abw\xE4hlen\" stayed ticked over unticked rows";
   EXPECT_EQ(system.choiceStarts, std::vector<std::string>{"D:\\Bilder"});
   EXPECT_EQ(dialog->Folder(), "E:\\Fotos\\");
   EXPECT_EQ(window.folder, "E:\\Fotos\\");
@@ -371,7 +374,9 @@ TEST_F(WallpaperDialogTest, FolderChangeListsTheNewFolderWithoutTheOldTicks) {
 TEST_F(WallpaperDialogTest, CancelledOrVirtualFolderChoiceKeepsFolderAndRows) {
   ASSERT_TRUE(Open(3, "D:\\Bilder\\a.JPG*0"));
   Tick(3, true);
+  window.selectAll = true;
   ChooseFolderEntry();  // no answer: cancelled, or a folder without a file-system path
+  EXPECT_TRUE(window.selectAll) << "the rows stayed, and so does the box";
   EXPECT_EQ(dialog->Folder(), kBilder);
   EXPECT_EQ(window.folder, kBilder);
   EXPECT_EQ(window.folderSelection, 0);

@@ -194,5 +194,74 @@ TEST_F(MainWindowWinTest, RowsGivenTogetherFollowTheRowsThereAndTheListRedrawsAg
   EXPECT_TRUE(GetUpdateRect(list, &dirty, FALSE)) << "the list no longer redraws";
 }
 
+RECT InParent(HWND control) {
+  RECT at{};
+  GetWindowRect(control, &at);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&at), 2);
+  return at;
+}
+
+LONG FontHeight(HWND control) {
+  LOGFONTA font{};
+  GetObjectA(reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+  return font.lfHeight;
+}
+
+void MoveToScale(HWND window, int dpi, RECT suggested) {
+  SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+// Moved to a screen of another scale, the window takes its layout, font and preview size from
+// the table at that scale, and back again.
+TEST_F(MainWindowWinTest, MovedToAScreenAt150PercentItScalesItsLayoutAndBack) {
+  int previewResized = 0;
+  window.OnPreviewResized([&] { ++previewResized; });
+  HWND main = window.Handle();
+  HWND add = window.Control(kAddButton);
+  HWND list = window.Control(kThemeList);
+  const LONG standardFont = FontHeight(add);
+
+  MoveToScale(main, 144, {40, 30, 1100, 900});
+  RECT client{}, outer{};
+  GetClientRect(main, &client);
+  GetWindowRect(main, &outer);
+  EXPECT_EQ(client.right, 1014);
+  EXPECT_EQ(client.bottom, 825);
+  EXPECT_EQ(outer.left, 40);
+  EXPECT_EQ(outer.top, 30);
+  const RECT addAt = InParent(add);
+  EXPECT_EQ(addAt.left, 803);
+  EXPECT_EQ(addAt.top, 57);
+  EXPECT_EQ(addAt.right, 989);
+  EXPECT_EQ(addAt.bottom, 111);
+  const RECT listAt = InParent(list);  // inside the list frame
+  EXPECT_EQ(listAt.left, 23);
+  EXPECT_EQ(listAt.right, 722);
+  for (int control : {kAddButton, kIntervalLabel, kIntervalComboBox, kThemeList, kLogonSoundCheckBox}) {
+    EXPECT_EQ(FontHeight(window.Control(control)), -MulDiv(8, 144, 72)) << control;  // 8 points
+  }
+  std::vector<int> edges(2);
+  SendMessageA(GetDlgItem(main, kStatusBarId), SB_GETPARTS, 2, reinterpret_cast<LPARAM>(edges.data()));
+  EXPECT_EQ(edges, (std::vector<int>{75, 1010}));
+  RECT listClient{};
+  GetClientRect(list, &listClient);
+  EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0), listClient.right);
+  EXPECT_EQ(window.PreviewSize().cx, 203);
+  EXPECT_EQ(window.PreviewSize().cy, 150);
+  EXPECT_EQ(previewResized, 1);
+
+  MoveToScale(main, 96, {40, 30, 700, 600});
+  GetClientRect(main, &client);
+  EXPECT_EQ(client.right, 676);
+  EXPECT_EQ(client.bottom, 550);
+  const RECT back = InParent(add);
+  EXPECT_EQ(back.left, 535);
+  EXPECT_EQ(back.right, 659);
+  EXPECT_EQ(FontHeight(add), standardFont);
+  EXPECT_EQ(SendMessageA(add, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(GetStockObject(DEFAULT_GUI_FONT)));
+  EXPECT_EQ(window.PreviewSize().cx, 135);
+  EXPECT_EQ(previewResized, 2);
+}
+
 }  // namespace
 }  // namespace vistrel

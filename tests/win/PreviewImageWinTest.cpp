@@ -84,12 +84,13 @@ struct Caption {
 };
 
 Caption FindCaption(HBITMAP image) {
-  HBITMAP plain = MakeGradientImage(135, 100, 32, RGB(0, 0, 255), RGB(255, 0, 0));
-  const Pixels pixels = Read(image), gradient = Read(plain);
+  const Pixels pixels = Read(image);
+  HBITMAP plain = MakeGradientImage(pixels.width, pixels.height, 32, RGB(0, 0, 255), RGB(255, 0, 0));
+  const Pixels gradient = Read(plain);
   DeleteObject(plain);
   Caption caption;
-  for (int y = 0; y < 100; ++y) {
-    for (int x = 0; x < 135; ++x) {
+  for (int y = 0; y < pixels.height; ++y) {
+    for (int x = 0; x < pixels.width; ++x) {
       const std::uint32_t p = pixels.At(x, y);
       if ((p >> 24) != 0xFF) caption.opaque = false;
       if ((p & 0xFFFFFF) == 0xFFFFFF) {
@@ -266,6 +267,37 @@ TEST_F(PreviewFiles, ButtonGetsTheSuccessorBeforeThePreviousIsReleased) {
   EXPECT_EQ(handedOver[3], nullptr);  // the button shows an empty face
   EXPECT_TRUE(IsReleased(handedOver[2]));
   EXPECT_EQ(preview.Current(), nullptr);
+}
+
+TEST_F(PreviewFiles, AtAnotherScaleThePictureIsMadeAgainAtTheButtonsNewSize) {
+  std::vector<HBITMAP> handedOver;
+  PreviewImage preview([&](HBITMAP image) { handedOver.push_back(image); });
+  const std::string wallpaper = Put("w.jpg", OneColourJpeg(640, 480, 200, 100, 50));
+  preview.Show(wallpaper, false);
+  preview.Resize(135, 100, 96);  // the size it has: nothing to make
+  ASSERT_EQ(handedOver.size(), 1u);
+
+  // 150 %: the same wallpaper, decoded to the button's 203 x 150 pixels rather than stretched.
+  preview.Resize(203, 150, 144);
+  ASSERT_EQ(handedOver.size(), 2u);
+  Pixels pixels = Read(handedOver.back());
+  EXPECT_EQ(pixels.width, 203);
+  EXPECT_EQ(pixels.height, 150);
+  const std::uint32_t middle = pixels.At(101, 75);
+  EXPECT_NEAR(static_cast<int>(middle >> 16 & 0xFF), 200, 2);
+  EXPECT_NEAR(static_cast<int>(middle >> 8 & 0xFF), 100, 2);
+  EXPECT_NEAR(static_cast<int>(middle & 0xFF), 50, 2);
+
+  // The fallback too, with its caption at the scaled place.
+  preview.Show("", true);
+  pixels = Read(handedOver.back());
+  EXPECT_EQ(pixels.width, 203);
+  EXPECT_EQ(pixels.height, 150);
+  const Caption caption = FindCaption(handedOver.back());
+  EXPECT_GE(caption.left, 45);
+  EXPECT_LE(caption.left, 51);
+  EXPECT_GE(caption.top, 68);
+  EXPECT_LE(caption.top, 75);
 }
 
 }  // namespace

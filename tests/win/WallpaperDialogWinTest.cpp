@@ -146,5 +146,34 @@ TEST_F(WallpaperDialogWinTest, RowsTicksSelectionAndFolderEntries) {
   EXPECT_EQ(window.RowCount(), 0);
 }
 
+// Moved to a screen at 150 %, the dialog takes its layout, font and columns from the table at
+// that scale.
+TEST_F(WallpaperDialogWinTest, MovedToAScreenAt150PercentItScalesItsLayout) {
+  RECT suggested{20, 10, 700, 700};
+  SendMessageA(window.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  RECT client{};
+  GetClientRect(window.Handle(), &client);
+  EXPECT_EQ(client.right, 615);
+  EXPECT_EQ(client.bottom, 588);
+  HWND files = Control(kWallpaperFileListId);
+  RECT at{};
+  GetWindowRect(files, &at);
+  MapWindowPoints(nullptr, GetParent(files), reinterpret_cast<POINT*>(&at), 2);
+  EXPECT_EQ(at.left, 18);
+  EXPECT_EQ(at.top, 60);
+  EXPECT_EQ(at.right, 557);
+  EXPECT_EQ(at.bottom, 483);
+  EXPECT_EQ(SendMessageA(files, LVM_GETCOLUMNWIDTH, 0, 0), 450);
+  EXPECT_EQ(SendMessageA(files, LVM_GETCOLUMNWIDTH, 1, 0), 75);
+  for (int id : {kWallpaperFolderListId, kWallpaperFileListId, kWallpaperSelectAllId, kWallpaperOkId}) {
+    LOGFONTA font{};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(Control(id), WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, -16) << id;  // 8 points
+  }
+  RECT folders{};
+  GetWindowRect(Control(kWallpaperFolderListId), &folders);
+  EXPECT_EQ(folders.bottom - folders.top, 30);
+}
+
 }  // namespace
 }  // namespace vistrel

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace vistrel::e2e {
 namespace {
@@ -360,6 +361,11 @@ bool FolderDialogChooseBeside(HWND dialog, const std::string& name) {
     return true;
   }
   return false;
+}
+
+bool IsAtOneAndAHalf(const RECT& at, int x, int y, int width, int height) {
+  const auto onEdge = [](LONG edge, int tableEdge) { return std::abs(edge - AtOneAndAHalf(tableEdge)) <= 1; };
+  return onEdge(at.left, x) && onEdge(at.top, y) && onEdge(at.right, x + width) && onEdge(at.bottom, y + height);
 }
 
 }  // namespace vistrel::e2e

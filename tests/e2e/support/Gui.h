@@ -35,6 +35,11 @@ class RemoteMemory {
 
 // The rectangle of a child window in the client coordinates of its parent.
 RECT RectInParent(HWND child);
+// 96-DPI table lengths at 144 DPI (150 %).
+inline int AtOneAndAHalf(int value) { return MulDiv(value, 3, 2); }
+// Whether `at` is the table rectangle x, y, width, height at 150 %, each edge within a pixel.
+bool IsAtOneAndAHalf(const RECT& at, int x, int y, int width, int height);
+
 // The child windows of `parent`, in Z order (for controls: the order they were made in).
 std::vector<HWND> ChildWindows(HWND parent);
 

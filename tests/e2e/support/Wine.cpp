@@ -130,6 +130,36 @@ ScopedWindowsVersion::~ScopedWindowsVersion() {
   RegDeleteKeyValueA(HKEY_CURRENT_USER, key.c_str(), "Version");
 }
 
+namespace {
+
+constexpr char kDesktopKey[] = "Control Panel\\Desktop";
+using SetThreadDpiAwarenessContextFunction = void* WINAPI(void*);
+// DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+void* const kPerMonitorAwareV2 = reinterpret_cast<void*>(static_cast<INT_PTR>(-4));
+
+SetThreadDpiAwarenessContextFunction* SetThreadAwareness() {
+  HMODULE user32 = GetModuleHandleA("user32.dll");
+  return reinterpret_cast<SetThreadDpiAwarenessContextFunction*>(
+      reinterpret_cast<void*>(GetProcAddress(user32, "SetThreadDpiAwarenessContext")));
+}
+
+}  // namespace
+
+ScopedScreenPixels::ScopedScreenPixels() {
+  if (auto* set = SetThreadAwareness()) previousAwareness_ = set(kPerMonitorAwareV2);
+}
+
+ScopedScreenPixels::~ScopedScreenPixels() {
+  if (auto* set = SetThreadAwareness(); set && previousAwareness_) set(previousAwareness_);
+}
+
+ScopedDisplayScale::ScopedDisplayScale(int dpi) {
+  const DWORD value = static_cast<DWORD>(dpi);
+  RegSetKeyValueA(HKEY_CURRENT_USER, kDesktopKey, "LogPixels", REG_DWORD, &value, sizeof value);
+}
+
+ScopedDisplayScale::~ScopedDisplayScale() { RegDeleteKeyValueA(HKEY_CURRENT_USER, kDesktopKey, "LogPixels"); }
+
 Process::Process(const std::string& exe, const std::map<std::string, std::string>& environment,
                  const std::string& workingDir, const std::string& arguments) {
   std::string commandLine = "\"" + exe + "\"";

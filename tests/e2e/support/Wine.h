@@ -61,6 +61,32 @@ class ScopedWindowsVersion {
   std::string exeName_;
 };
 
+// Until the end of the scope this thread sees other programs' windows in pixels of the screen,
+// as they are, and not converted to 96 DPI.
+class ScopedScreenPixels {
+ public:
+  ScopedScreenPixels();
+  ~ScopedScreenPixels();
+  ScopedScreenPixels(const ScopedScreenPixels&) = delete;
+  ScopedScreenPixels& operator=(const ScopedScreenPixels&) = delete;
+
+ private:
+  void* previousAwareness_ = nullptr;
+};
+
+// The display scale that programs started from now on find (LogPixels, 96 at 100 %), until the
+// end of the scope, seen in pixels of the screen.
+class ScopedDisplayScale {
+ public:
+  explicit ScopedDisplayScale(int dpi);
+  ~ScopedDisplayScale();
+  ScopedDisplayScale(const ScopedDisplayScale&) = delete;
+  ScopedDisplayScale& operator=(const ScopedDisplayScale&) = delete;
+
+ private:
+  ScopedScreenPixels pixels_;
+};
+
 // A started program. The destructor kills it if it still runs.
 class Process {
  public:
