@@ -7,6 +7,23 @@ namespace {
 
 constexpr int kWindows7 = 80;
 
+// The file type (extension, as the name spells it) when it is one of the theme file types,
+// else empty.
+std::string ThemeFileType(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || path.find('\\', dot) != std::string_view::npos) return {};
+  const std::string_view type = path.substr(dot);
+  for (const char* themeType : kThemeFileTypes) {
+    if (EqualsIgnoringAsciiCase(type, themeType)) return std::string(type);
+  }
+  return {};
+}
+
+bool IsGermanPersonalizationTitle(std::string_view title) {
+  const std::string word = LowerCaseAnsi(TrimBlanks(title));
+  return word == "anpassung" || word == "einstellungen";
+}
+
 std::optional<WindowId> WaitForPersonalizationWindow(ThemeApplySystem& system, int osVersionCode,
                                                      std::int64_t programId) {
   for (int poll = 0; poll < kMaxWindowPolls; ++poll) {
@@ -18,12 +35,18 @@ std::optional<WindowId> WaitForPersonalizationWindow(ThemeApplySystem& system, i
 
 }  // namespace
 
-ProgramCall ThemeStartCall(const std::string& themePath, int osVersionCode,
-                           const EnvironmentLookup& environment) {
-  if (osVersionCode > kWindows7) return {themePath, ""};
-  return {ExpandEnvironmentText(kControlPanelProgramText, environment),
-          ExpandEnvironmentText(kControlPanelParametersPrefix + ("\"" + themePath + "\""),
-                                environment)};
+std::optional<ProgramCall> ThemeStartCall(const std::string& themePath, int osVersionCode,
+                                          const EnvironmentLookup& environment) {
+  if (osVersionCode > kWindows7) {
+    std::string path = ExpandEnvironmentText(themePath, environment);
+    const std::string type = ThemeFileType(path);
+    if (type.empty()) return std::nullopt;
+    return ProgramCall{std::move(path), "", true, type};
+  }
+  return ProgramCall{ExpandEnvironmentText(kControlPanelProgramText, environment),
+                     ExpandEnvironmentText(kControlPanelParametersPrefix + ("\"" + themePath + "\""),
+                                           environment),
+                     false, ""};
 }
 
 std::string StartCommandLine(std::string_view program, std::string_view parameters) {
@@ -44,14 +67,42 @@ std::string ShellStartFolder(std::string_view path, std::string_view workingFold
   return std::string(path.substr(0, lastBackslash + 1));
 }
 
+bool NeedsProgramName(std::string_view className) {
+  return className == kControlPanelWindowClass || className == kAppFrameWindowClass;
+}
+
 bool IsPersonalizationWindow(const WindowFacts& window, int osVersionCode,
                              std::int64_t programId) {
-  if (window.title.empty()) return false;
-  if (osVersionCode >= kWindows7) {
-    const std::string title = LowerCaseAnsi(TrimBlanks(window.title));
-    return title == "anpassung" || title == "einstellungen";
+  const bool started = static_cast<std::int64_t>(window.processId) == programId;
+  if (osVersionCode < kWindows7) return !window.title.empty() && window.visible && started;
+
+  const bool controlPanel = window.className == kControlPanelWindowClass &&
+                            EqualsIgnoringAsciiCase(window.programName, kControlPanelProgram);
+  const bool frame = window.className == kAppFrameWindowClass &&
+                     EqualsIgnoringAsciiCase(window.programName, kAppFrameProgram);
+  const bool settingsApp = frame && EqualsIgnoringAsciiCase(window.framedProgramName, kSettingsAppProgram);
+  // A frame that holds another app is that app's window, whatever its title.
+  if (frame && !window.framedProgramName.empty() && !settingsApp) return false;
+  if (!started && !controlPanel && !frame) return false;
+
+  // Explorer windows that were open before are the user's folders, even one named like the page.
+  if (controlPanel && window.existedBefore) return false;
+
+  if (IsGermanPersonalizationTitle(window.title)) return true;
+  if (settingsApp) return true;
+  if (controlPanel) return window.visible;
+  return started && window.visible && !window.title.empty();
+}
+
+std::optional<std::size_t> ChoosePersonalizationWindow(const std::vector<WindowFacts>& windows,
+                                                       int osVersionCode, std::int64_t programId) {
+  std::optional<std::size_t> reused;
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    if (!IsPersonalizationWindow(windows[i], osVersionCode, programId)) continue;
+    if (osVersionCode < kWindows7 || !windows[i].existedBefore) return i;
+    if (!reused) reused = i;
   }
-  return window.visible && static_cast<std::int64_t>(window.processId) == programId;
+  return reused;
 }
 
 WindowMessage PersonalizationCloseMessage(int osVersionCode) {
@@ -64,8 +115,10 @@ int ApplyTheme(ThemeApplySystem& system, const std::string& themePath,
   const EnvironmentLookup environment = [&system](const std::string& name) {
     return system.EnvironmentValue(name);
   };
-  const std::optional<std::int64_t> programId =
-      system.StartProgram(ThemeStartCall(themePath, osVersionCode, environment));
+  const std::optional<ProgramCall> call = ThemeStartCall(themePath, osVersionCode, environment);
+  if (!call) return 0;
+  system.NoteExistingWindows();
+  const std::optional<std::int64_t> programId = system.StartProgram(*call);
   if (!programId) return 0;
 
   const std::optional<WindowId> window =

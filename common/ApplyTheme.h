@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/EnvironmentExpansion.h"
 
@@ -24,13 +25,22 @@ inline constexpr std::int64_t kNoProgramId = -1;
 struct ProgramCall {
   std::string program;
   std::string parameters;
+  // `program` is a document, opened only through the shell's action for its file type (the
+  // type named by `fileType`, its extension), never started as a program.
+  bool document = false;
+  std::string fileType;
   bool operator==(const ProgramCall&) const = default;
 };
 
+// The file types that Windows applies as themes.
+inline constexpr const char* kThemeFileTypes[] = {".theme", ".themepack", ".deskthemepack"};
+
 // Up to Windows 7 (code 80) the control panel command, expanded (references in the theme path
-// too); above it the theme file itself, unexpanded, opened through its file type.
-ProgramCall ThemeStartCall(const std::string& themePath, int osVersionCode,
-                           const EnvironmentLookup& environment);
+// too). Above it the theme file itself, expanded the way the preview expands it, as a document
+// of its type; nothing when its name does not end in one of the theme file types, so that no
+// program or other document is ever opened in a theme's place.
+std::optional<ProgramCall> ThemeStartCall(const std::string& themePath, int osVersionCode,
+                                          const EnvironmentLookup& environment);
 
 // The command line that starts `program`: its path in double quotes (unless it already starts
 // with one), then a blank and the parameters when there are any.
@@ -40,17 +50,54 @@ std::string StartCommandLine(std::string_view program, std::string_view paramete
 // the path (up to and including its last backslash).
 std::string ShellStartFolder(std::string_view path, std::string_view workingFolder);
 
+// The windows in which Windows shows the personalization window from Windows 7 on.
+// Windows 7, 8 and 8.1: the personalization page of the control panel, an Explorer window.
+inline constexpr char kControlPanelWindowClass[] = "CabinetWClass";
+inline constexpr char kControlPanelProgram[] = "explorer.exe";
+// Windows 10 and 11: the Settings app, framed like every app of its kind by the frame host,
+// whose frame window holds the app's own core window as a child.
+inline constexpr char kAppFrameWindowClass[] = "ApplicationFrameWindow";
+inline constexpr char kAppFrameProgram[] = "ApplicationFrameHost.exe";
+inline constexpr char kAppCoreWindowClass[] = "Windows.UI.Core.CoreWindow";
+inline constexpr char kSettingsAppProgram[] = "SystemSettings.exe";
+
 // What is known of one top-level window.
 struct WindowFacts {
   std::string_view title;
   bool visible = false;
   std::uint32_t processId = 0;
+  std::string_view className;
+  // The file name of the program that owns the window; only looked up for the window classes
+  // that NeedsProgramName names, empty otherwise or when it cannot be read.
+  std::string_view programName;
+  // For a frame window: the file name of the program whose core window it holds, empty when it
+  // holds none (yet).
+  std::string_view framedProgramName;
+  // The window was there before the theme was handed over.
+  bool existedBefore = false;
 };
 
-// From Windows 7 on, the window titled "Anpassung" or "Einstellungen" (any case, blanks around
-// it), of any process, visible or not; before, the first visible window of the started program.
-// A window without a title never qualifies.
+// Whether the window's program (and for a frame, the framed program) matters to the decision.
+bool NeedsProgramName(std::string_view className);
+
+// Below Windows 7: the visible window of the started program, whatever its title. From
+// Windows 7 on only a window of the personalization window's own programs is ever taken: the
+// started program, the control panel's Explorer, or the frame host when it frames the Settings
+// app (the frame host frames other apps too). Among those: a title "Anpassung" or
+// "Einstellungen" (any case, blanks around it), as German Windows names the window; in every
+// language the Settings app's frame, also one that was open before (the app has one window and
+// shows the theme page in it); a shown Explorer window; a shown window of the started program.
+// Explorer windows that were there before the start are never taken: they are the user's
+// folders. A window without a title never qualifies through its title or as the started
+// program's.
 bool IsPersonalizationWindow(const WindowFacts& window, int osVersionCode, std::int64_t programId);
+
+// The window to take among the top-level windows in the order the system lists them (front to
+// back): the first one accepted that was not there before the start, else the first one
+// accepted (the Settings app and the control panel page reuse their window when it is open).
+// Below Windows 7 simply the first one accepted.
+std::optional<std::size_t> ChoosePersonalizationWindow(const std::vector<WindowFacts>& windows,
+                                                       int osVersionCode, std::int64_t programId);
 
 struct WindowMessage {
   std::uint32_t message = 0;
@@ -71,7 +118,7 @@ inline constexpr int kAfterCloseMilliseconds = 1000;
 inline constexpr int kBeforeWallpaperMilliseconds = 3000;
 
 // The launcher runs at every sign-in and must end even when no personalization window ever
-// shows (another language's title, a control panel that fails): the search gives up after this
+// shows (a control panel that fails, a page that opens without a window): the search gives up after this
 // many looks, about 30 seconds after the start. A slow sign-in still has ample time.
 inline constexpr int kMaxWindowPolls = 300;
 
@@ -87,12 +134,14 @@ class ThemeApplySystem {
   virtual ~ThemeApplySystem() = default;
   virtual int OsVersionCode() = 0;
   virtual std::string EnvironmentValue(const std::string& name) = 0;
+  // Notes the top-level windows that are there before the theme is handed over.
+  virtual void NoteExistingWindows() = 0;
   // Starts the program without waiting for it. Gives its program id (kNoProgramId for a start
   // through the shell), or nothing when nothing could be started. The started program's
   // handles are kept until ReleaseProgram.
   virtual std::optional<std::int64_t> StartProgram(const ProgramCall& call) = 0;
   virtual void ReleaseProgram() = 0;
-  // One look over the top-level windows: the first that IsPersonalizationWindow accepts.
+  // One look over the top-level windows: the one that ChoosePersonalizationWindow takes.
   virtual std::optional<WindowId> FindPersonalizationWindow(int osVersionCode,
                                                             std::int64_t programId) = 0;
   virtual void HideWindow(WindowId window) = 0;
@@ -107,8 +156,9 @@ struct WallpaperTail {
 };
 
 // Applies the theme (path as the theme list holds it) and, with a tail, the wallpaper after
-// it. Always 0. Returns at once when nothing could be started: no theme was handed over, so
-// there is no window to wait for and no wallpaper that belongs on top of it.
+// it. Always 0. Returns at once when nothing could be started (or the path names no theme file
+// above Windows 7): no theme was handed over, so there is no window to wait for and no
+// wallpaper that belongs on top of it.
 int ApplyTheme(ThemeApplySystem& system, const std::string& themePath,
                const std::optional<WallpaperTail>& tail);
 

@@ -21,8 +21,11 @@ std::string Win32ThemeApplySystem::EnvironmentValue(const std::string& name) {
   return vistrel::EnvironmentValue(name);
 }
 
+void Win32ThemeApplySystem::NoteExistingWindows() { existingWindows_ = ExistingTopLevelWindows(); }
+
 std::optional<std::int64_t> Win32ThemeApplySystem::StartProgram(const ProgramCall& call) {
-  started_ = vistrel::StartProgram(call.program, call.parameters, "");
+  started_ = call.document ? OpenDocument(call.program, call.fileType)
+                           : vistrel::StartProgram(call.program, call.parameters, "");
   if (!started_) return std::nullopt;
   return started_->programId;
 }
@@ -31,7 +34,7 @@ void Win32ThemeApplySystem::ReleaseProgram() { started_.reset(); }
 
 std::optional<WindowId> Win32ThemeApplySystem::FindPersonalizationWindow(int osVersionCode,
                                                                          std::int64_t programId) {
-  HWND window = vistrel::FindPersonalizationWindow(osVersionCode, programId);
+  HWND window = vistrel::FindPersonalizationWindow(osVersionCode, programId, existingWindows_);
   if (!window) return std::nullopt;
   return reinterpret_cast<WindowId>(window);
 }

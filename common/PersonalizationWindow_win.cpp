@@ -1,26 +1,118 @@
 #include "common/PersonalizationWindow_win.h"
 
+#include <algorithm>
+#include <map>
+#include <string>
+
 #include "common/ApplyTheme.h"
+#include "common/SystemLibrary_win.h"
 
 namespace vistrel {
+namespace {
 
-BOOL CALLBACK MatchPersonalizationWindow(HWND window, LPARAM lParam) {
-  auto* search = reinterpret_cast<PersonalizationSearch*>(lParam);
-  char title[1024];
-  const int length = GetWindowTextA(window, title, sizeof title);
+// What one window says of itself; the texts stay alive while the facts are looked at.
+struct WindowRecord {
+  HWND window = nullptr;
+  std::string title;
+  std::string className;
+  std::string programName;
+  std::string framedProgramName;
+  bool visible = false;
   DWORD processId = 0;
-  GetWindowThreadProcessId(window, &processId);
-  const WindowFacts facts{std::string_view(title, length > 0 ? static_cast<std::size_t>(length) : 0),
-                          IsWindowVisible(window) != FALSE, processId};
-  if (!IsPersonalizationWindow(facts, search->osVersionCode, search->programId)) return TRUE;
-  search->accepted = window;
-  return FALSE;
+  bool existedBefore = false;
+};
+
+std::string ClassNameOf(HWND window) {
+  char name[256];
+  const int length = GetClassNameA(window, name, sizeof name);
+  return std::string(name, length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 
-HWND FindPersonalizationWindow(int osVersionCode, std::int64_t programId) {
-  PersonalizationSearch search{osVersionCode, programId, nullptr};
-  EnumWindows(MatchPersonalizationWindow, reinterpret_cast<LPARAM>(&search));
-  return search.accepted;
+// The file name of a process's program, or empty. QueryFullProcessImageNameA is looked up at
+// run time: XP, where the programs must still start, lacks it (and never needs it: the
+// programs are looked at from Windows 7 on only).
+std::string ProgramNameOf(DWORD processId) {
+  using QueryImageName = BOOL WINAPI(HANDLE, DWORD, LPSTR, PDWORD);
+  static auto* const query =
+      ModuleFunction<QueryImageName>(GetModuleHandleA("kernel32.dll"), "QueryFullProcessImageNameA");
+  if (!query || processId == 0) return {};
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+  if (!process) return {};
+  char path[MAX_PATH * 4];
+  DWORD size = sizeof path;
+  const bool read = query(process, 0, path, &size) != FALSE;
+  CloseHandle(process);
+  if (!read) return {};
+  const std::string full(path, size);
+  return full.substr(full.find_last_of("\\/") + 1);
+}
+
+struct Enumeration {
+  const std::vector<HWND>* existing = nullptr;
+  std::vector<WindowRecord> records;
+  std::map<DWORD, std::string> programNames;  // one look-up per process and pass
+
+  const std::string& ProgramName(DWORD processId) {
+    auto found = programNames.find(processId);
+    if (found == programNames.end()) {
+      found = programNames.emplace(processId, ProgramNameOf(processId)).first;
+    }
+    return found->second;
+  }
+};
+
+BOOL CALLBACK RecordWindow(HWND window, LPARAM lParam) {
+  auto& enumeration = *reinterpret_cast<Enumeration*>(lParam);
+  WindowRecord record;
+  record.window = window;
+  // Read from the window manager's copy: a window that has stopped answering does not hold us.
+  char title[1024];
+  const int length = GetWindowTextA(window, title, sizeof title);
+  record.title.assign(title, length > 0 ? static_cast<std::size_t>(length) : 0);
+  GetWindowThreadProcessId(window, &record.processId);
+  record.visible = IsWindowVisible(window) != FALSE;
+  record.className = ClassNameOf(window);
+  if (NeedsProgramName(record.className)) {
+    record.programName = enumeration.ProgramName(record.processId);
+    if (HWND core = FindWindowExA(window, nullptr, kAppCoreWindowClass, nullptr)) {
+      DWORD coreProcess = 0;
+      GetWindowThreadProcessId(core, &coreProcess);
+      record.framedProgramName = enumeration.ProgramName(coreProcess);
+    }
+  }
+  record.existedBefore = std::binary_search(enumeration.existing->begin(),
+                                            enumeration.existing->end(), window);
+  enumeration.records.push_back(std::move(record));
+  return TRUE;
+}
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM lParam) {
+  reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(window);
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> ExistingTopLevelWindows() {
+  std::vector<HWND> windows;
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&windows));
+  std::sort(windows.begin(), windows.end());
+  return windows;
+}
+
+HWND FindPersonalizationWindow(int osVersionCode, std::int64_t programId,
+                               const std::vector<HWND>& existing) {
+  Enumeration enumeration;
+  enumeration.existing = &existing;
+  EnumWindows(RecordWindow, reinterpret_cast<LPARAM>(&enumeration));
+  std::vector<WindowFacts> facts;
+  facts.reserve(enumeration.records.size());
+  for (const WindowRecord& r : enumeration.records) {
+    facts.push_back({r.title, r.visible, r.processId, r.className, r.programName,
+                     r.framedProgramName, r.existedBefore});
+  }
+  const auto chosen = ChoosePersonalizationWindow(facts, osVersionCode, programId);
+  return chosen ? enumeration.records[*chosen].window : nullptr;
 }
 
 }  // namespace vistrel

@@ -2,21 +2,16 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace vistrel {
 
-// What one look over the top-level windows searches for, and what it found.
-struct PersonalizationSearch {
-  int osVersionCode = 0;
-  std::int64_t programId = -1;
-  HWND accepted = nullptr;
-};
+// The top-level windows there are now, sorted, to tell later which ones were there before.
+std::vector<HWND> ExistingTopLevelWindows();
 
-// The EnumWindows callback; lParam points to a PersonalizationSearch. Stops the enumeration
-// (returns FALSE) at the first window that IsPersonalizationWindow accepts and records it.
-BOOL CALLBACK MatchPersonalizationWindow(HWND window, LPARAM search);
-
-// One EnumWindows pass; the accepted window or null.
-HWND FindPersonalizationWindow(int osVersionCode, std::int64_t programId);
+// One look over the top-level windows: the one that ChoosePersonalizationWindow takes, or null.
+// `existing` is what ExistingTopLevelWindows gave before the start.
+HWND FindPersonalizationWindow(int osVersionCode, std::int64_t programId,
+                               const std::vector<HWND>& existing);
 
 }  // namespace vistrel

@@ -26,4 +26,11 @@ std::unique_ptr<StartedProgram> StartProgram(const std::string& program,
                                              const std::string& parameters,
                                              const std::string& workingFolder);
 
+// Opens the document `path` through the shell's default action for the file type `fileType`
+// (an extension such as ".theme"), whatever the file holds: a program saved under a theme's
+// name goes to the theme action like any theme file and is never run. The program id is the
+// process the shell started for it, when it names one, else -1. Nothing when no such file
+// exists or the shell fails.
+std::unique_ptr<StartedProgram> OpenDocument(const std::string& path, const std::string& fileType);
+
 }  // namespace vistrel

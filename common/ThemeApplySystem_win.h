@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "common/ApplyTheme.h"
 #include "common/StartProgram_win.h"
@@ -11,6 +12,7 @@ class Win32ThemeApplySystem : public ThemeApplySystem {
  public:
   int OsVersionCode() override;
   std::string EnvironmentValue(const std::string& name) override;
+  void NoteExistingWindows() override;
   std::optional<std::int64_t> StartProgram(const ProgramCall& call) override;
   void ReleaseProgram() override;
   std::optional<WindowId> FindPersonalizationWindow(int osVersionCode,
@@ -22,6 +24,7 @@ class Win32ThemeApplySystem : public ThemeApplySystem {
 
  private:
   std::unique_ptr<StartedProgram> started_;
+  std::vector<HWND> existingWindows_;
 };
 
 }  // namespace vistrel

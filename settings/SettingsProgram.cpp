@@ -221,14 +221,19 @@ bool SettingsProgram::Apply() {
     // Nothing is applied or linked, and the window stays with every change in it: the user
     // can make room, close the other program or pick another folder, and press again.
     services_.Inform(texts::kSaveFailedCaption,
-                          SaveFailureMessage(state_.settingsDirectory + settings::kFileName, fault));
+                     SaveFailureMessage(state_.settingsDirectory + settings::kFileName, fault));
     window_.FocusControl(kThemeList);
     return false;
   }
+  // Saved: closing after a failed link below has nothing left to lose.
+  state_.modified = false;
   services_.ApplyTheme(window_.RowText(state_.currentThemeNumber));
-  // Without a known Startup folder there is nowhere to put the shortcut.
-  if (!state_.startupFolder.empty()) {
-    services_.CreateShortcut(AutostartShortcut(services_.ProgramFolder(), state_.startupFolder));
+  // Without a known Startup folder there is nowhere to put the shortcut. Without the shortcut
+  // the rotation never starts: the user hears of it and keeps the window to try again.
+  if (!state_.startupFolder.empty() &&
+      !services_.CreateShortcut(AutostartShortcut(services_.ProgramFolder(), state_.startupFolder))) {
+    ReportShortcutFailure(texts::kShortcutNotWritten);
+    return false;
   }
   window_.Close();
   services_.Sleep(kPauseAfterApply);
@@ -237,9 +242,20 @@ bool SettingsProgram::Apply() {
 
 void SettingsProgram::Deactivate() {
   if (services_.Ask(texts::kQuestionCaption, texts::kDeactivateQuestion)) {
-    if (!state_.startupFolder.empty()) services_.RemoveFile(AutostartLink());
+    if (!state_.startupFolder.empty() && !services_.RemoveFile(AutostartLink())) {
+      // The link still starts the launcher at every sign-in: the button stays for another try.
+      ReportShortcutFailure(texts::kShortcutNotRemoved);
+      return;
+    }
     window_.EnableControl(kDeactivateButton, false);
   }
+  window_.FocusControl(kThemeList);
+}
+
+void SettingsProgram::ReportShortcutFailure(const char* text) {
+  std::string folder = state_.startupFolder;
+  if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  services_.Inform(texts::kErrorCaption, text + folder);
   window_.FocusControl(kThemeList);
 }
 

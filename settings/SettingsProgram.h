@@ -67,6 +67,7 @@ class SettingsProgram {
   void EditExtraWallpapers();
   bool ConfirmClose();
   std::string AutostartLink() const;
+  void ReportShortcutFailure(const char* text);
 
   MainWindow& window_;
   SettingsServices& services_;

@@ -64,7 +64,8 @@ class SettingsServices {
   virtual ChosenFiles ChooseFiles(const OpenFileRequest& request) = 0;
   // The size of a file, or nothing when the path names no file (missing, or a folder).
   virtual std::optional<std::uint64_t> FileSize(const std::string& path) = 0;
-  virtual void RemoveFile(const std::string& path) = 0;
+  // Removes the file, also a read-only one. True when it is gone (or was not there).
+  virtual bool RemoveFile(const std::string& path) = 0;
   virtual void Sleep(int milliseconds) = 0;
 
   // The folder that holds the settings file (trailing backslash); made when it is missing.
@@ -75,6 +76,7 @@ class SettingsServices {
   virtual FileFault SaveSettings(const SettingsProgramState& state, MainWindow& window) = 0;
 
   virtual std::string ExpandEnvironmentText(const std::string& text) = 0;
+  // The main window keeps painting and takes no input meanwhile.
   virtual void ApplyTheme(const std::string& themePath) = 0;
   // The visual style name for the status bar of the theme file at `themePath`.
   virtual std::string ReadVisualStyleName(const std::string& themePath) = 0;
@@ -88,7 +90,9 @@ class SettingsServices {
 
   // The shell folder `folderId` with a backslash appended, or empty when it is not known.
   virtual std::string GetSpecialFolderPath(int folderId) = 0;
-  virtual void CreateShortcut(const ShortcutFields& fields) = 0;
+  // Writes the shell link, making its folder when it is missing and replacing a read-only old
+  // link. True only when the link file was written.
+  virtual bool CreateShortcut(const ShortcutFields& fields) = 0;
 };
 
 }  // namespace vistrel

@@ -4,6 +4,7 @@
 
 #include "common/AnsiWide_win.h"
 #include "common/ApplyTheme_win.h"
+#include "common/ThemeApplySystem_win.h"
 #include "common/Delay_win.h"
 #include "common/EnvironmentExpansion_win.h"
 #include "common/IniFileStorage_win.h"
@@ -91,7 +92,7 @@ std::optional<std::uint64_t> SettingsServicesWin::FileSize(const std::string& pa
   return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
-void SettingsServicesWin::RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }
+bool SettingsServicesWin::RemoveFile(const std::string& path) { return RemoveLinkFile(path); }
 
 void SettingsServicesWin::Sleep(int milliseconds) { Delay(milliseconds); }
 
@@ -101,8 +102,8 @@ std::string SettingsServicesWin::GetSpecialFolderPath(int folderId) {
   return ::vistrel::GetSpecialFolderPath(folderId);
 }
 
-void SettingsServicesWin::CreateShortcut(const ShortcutFields& f) {
-  ::vistrel::CreateShortcut(f.target, f.link, f.arguments, f.description, f.workingFolder, f.showCommand, f.hotkey,
+bool SettingsServicesWin::CreateShortcut(const ShortcutFields& f) {
+  return ::vistrel::CreateShortcut(f.target, f.link, f.arguments, f.description, f.workingFolder, f.showCommand, f.hotkey,
                             f.iconFile, f.iconIndex);
 }
 
@@ -124,7 +125,25 @@ std::string SettingsServicesWin::ExpandEnvironmentText(const std::string& text) 
   return ::vistrel::ExpandEnvironmentText(text);
 }
 
-void SettingsServicesWin::ApplyTheme(const std::string& themePath) { ::vistrel::ApplyTheme(themePath); }
+namespace {
+
+// The waits of "Übernehmen" run on the main window's thread: the window keeps painting and
+// answering meanwhile instead of turning into a "not responding" ghost.
+class ServingThemeApplySystem final : public Win32ThemeApplySystem {
+ public:
+  void Delay(int milliseconds) override { DelayServingWindows(milliseconds); }
+};
+
+}  // namespace
+
+void SettingsServicesWin::ApplyTheme(const std::string& themePath) {
+  // Disabled, the window takes no clicks or keys until the theme has been applied.
+  HWND main = window_.Handle();
+  const bool disabled = main && !EnableWindow(main, FALSE);
+  ServingThemeApplySystem system;
+  ::vistrel::ApplyTheme(system, themePath, std::nullopt);
+  if (disabled) EnableWindow(main, TRUE);
+}
 
 namespace {
 

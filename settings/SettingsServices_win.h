@@ -21,7 +21,7 @@ class SettingsServicesWin final : public SettingsServices {
   void Inform(const std::string& caption, const std::string& text) override;
   ChosenFiles ChooseFiles(const OpenFileRequest& request) override;
   std::optional<std::uint64_t> FileSize(const std::string& path) override;
-  void RemoveFile(const std::string& path) override;
+  bool RemoveFile(const std::string& path) override;
   void Sleep(int milliseconds) override;
 
   std::string PrepareSettingsDirectory() override;
@@ -34,7 +34,7 @@ class SettingsServicesWin final : public SettingsServices {
   void ReleasePreview() override;
   bool EditWallpapers(const std::string& themePath, int row, SettingsProgramState& state) override;
   std::string GetSpecialFolderPath(int folderId) override;
-  void CreateShortcut(const ShortcutFields& fields) override;
+  bool CreateShortcut(const ShortcutFields& fields) override;
 
  private:
   // Message boxes and the file dialog belong to the main window while it is shown, so that it

@@ -47,6 +47,15 @@ inline constexpr char kSaveFailedNotFound[] = "Der Ordner ist nicht vorhanden.";
 inline constexpr char kSaveFailedOther[] = "Die Datei konnte nicht geschrieben werden.";
 inline constexpr char kCloseQuestion[] = "Möchten Sie wirklich alle Änderungen verwerfen ?";
 
+// When the autostart shortcut cannot be written or removed; the Startup folder follows.
+inline constexpr char kErrorCaption[] = "Fehler";
+inline constexpr char kShortcutNotWritten[] =
+    "Die Verknüpfung für den Start bei der Anmeldung konnte nicht angelegt werden. Ohne sie "
+    "wechseln die Themes nicht.\r\n\r\nOrdner: ";
+inline constexpr char kShortcutNotRemoved[] =
+    "Die Verknüpfung für den Start bei der Anmeldung konnte nicht entfernt werden. Die Themes "
+    "wechseln weiter bei jeder Anmeldung.\r\n\r\nOrdner: ";
+
 inline constexpr char kAddDialogTitle[] = "Theme(s) wählen";
 inline constexpr char kAddDialogFilter[] =
     "All Supported Themes|*.theme;*.deskthemepack;*.themepack|Themes (*.theme)|*.theme|"

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
+#include <imagehlp.h>
 
 namespace vistrel {
 namespace {
@@ -49,14 +50,60 @@ class ComPtr {
   Interface* pointer_ = nullptr;
 };
 
+// The folder part of `path` (up to its last backslash), made with its parents when missing.
+// False when it cannot be made or a file stands in its place.
+bool MakeFolderOf(const std::string& path) {
+  const std::size_t last = path.find_last_of('\\');
+  if (last == std::string::npos) return true;
+  const std::string folder = path.substr(0, last + 1);
+  // A drive root keeps its backslash; other folders are named without it.
+  const std::string name = last > 2 ? path.substr(0, last) : folder;
+  const DWORD attributes = GetFileAttributesA(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return MakeSureDirectoryPathExists(folder.c_str()) != FALSE;
+}
+
+// Takes the read-only mark off an existing file for one write or delete, and puts it back
+// unless the change is kept (a failed write leaves the old file as it was).
+class ReadOnlyLift {
+ public:
+  explicit ReadOnlyLift(const std::string& path) : path_(path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+      restore_ = attributes;
+    }
+  }
+  ~ReadOnlyLift() {
+    if (restore_ && GetFileAttributesA(path_.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      SetFileAttributesA(path_.c_str(), restore_);
+    }
+  }
+  void Keep() { restore_ = 0; }
+  ReadOnlyLift(const ReadOnlyLift&) = delete;
+  ReadOnlyLift& operator=(const ReadOnlyLift&) = delete;
+
+ private:
+  std::string path_;
+  DWORD restore_ = 0;
+};
+
 }  // namespace
 
 std::string GetSpecialFolderPath(int folderId) {
   char path[2048] = "";
   LPITEMIDLIST items = nullptr;
-  const bool found = SUCCEEDED(SHGetSpecialFolderLocation(nullptr, folderId, &items)) && items &&
-                     SHGetPathFromIDListA(items, path) && path[0] != '\0';
+  bool found = SUCCEEDED(SHGetSpecialFolderLocation(nullptr, folderId, &items)) && items &&
+               SHGetPathFromIDListA(items, path) && path[0] != '\0';
   CoTaskMemFree(items);
+  // The item list exists only for a folder that exists; a deleted Startup folder still has its
+  // path, and the shortcut's writing makes the folder again.
+  if (!found) {
+    found = SUCCEEDED(SHGetFolderPathA(nullptr, folderId | CSIDL_FLAG_DONT_VERIFY, nullptr,
+                                       SHGFP_TYPE_CURRENT, path)) &&
+            path[0] != '\0';
+  }
   if (!found) return {};
   return std::string(path) + '\\';
 }
@@ -64,6 +111,7 @@ std::string GetSpecialFolderPath(int folderId) {
 bool CreateShortcut(const std::string& target, const std::string& link, const std::string& arguments,
                     const std::string& description, const std::string& workingFolder, int showCommand,
                     int hotkey, const std::string& iconFile, int iconIndex) {
+  if (!MakeFolderOf(link)) return false;
   ComScope com;
   ComPtr<IShellLinkW> shellLink;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, shellLink.Out())) ||
@@ -81,8 +129,17 @@ bool CreateShortcut(const std::string& target, const std::string& link, const st
 
   ComPtr<IPersistFile> file;
   if (FAILED(shellLink->QueryInterface(IID_IPersistFile, file.Out())) || !file) return false;
-  file->Save(WideFromAnsi(link).c_str(), TRUE);
+  ReadOnlyLift lift(link);
+  if (FAILED(file->Save(WideFromAnsi(link).c_str(), TRUE))) return false;
+  lift.Keep();
   return true;
+}
+
+bool RemoveLinkFile(const std::string& link) {
+  ReadOnlyLift lift(link);
+  if (DeleteFileA(link.c_str())) return true;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 }  // namespace vistrel

@@ -8,6 +8,10 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
 #include "doubles/personalization/Install.h"
 #include "tests/support/ShellLinkReader.h"
 
@@ -183,6 +187,165 @@ TEST(SettingsRoundTrip, ApplyStoresAppliesAndLinksTheLauncherWhichThenRotates) {
     EXPECT_EQ(run.Program().Wait(10s), DWORD{0}) << "closing asked a question";
   }
   EXPECT_EQ(ReadFile(file), rotated) << "closing or deactivating touched the settings";
+}
+
+// While "Übernehmen" waits for the personalization window, the main window is disabled yet
+// answers the system (no "not responding" ghost); a link that cannot be written is reported
+// naming the Startup folder, and the window stays, usable, with nothing clicked meanwhile
+// taking effect.
+TEST(SettingsRoundTrip, ApplyWaitsWithAPaintingWindowAndReportsALinkThatCannotBeWritten) {
+  ScopedAutostartLink noLink;
+  Sandbox box("applywait");
+  ScopedWindowsVersion windows10("Vistrel.exe", "win10");
+  const std::string settingsExe = box.CopyProgram("Vistrel.exe");
+  const std::string appData = box.Path("AppData");
+  CreateDirectoryA(appData.c_str(), nullptr);
+  CreateDirectoryA((appData + "\\Vistrel").c_str(), nullptr);
+  CreateDirectoryA(box.Path("Themen").c_str(), nullptr);
+  const std::string theme = box.Path("Themen\\Berg.theme");
+  WriteFile(theme, "[Theme]\r\n");
+  WriteFile(appData + "\\Vistrel\\Vistrel.ini",
+            "[Rotation]\r\nStepWide=1\r\n[LastChange]\r\nCurrentThemeNumber=0\r\n[Themes]\r\nEntry0=" + theme + "\r\n");
+  ASSERT_TRUE(doubles::RegisterThemeOpenerDouble());
+  const std::string standInLog = box.Path("stand-in.log");
+  struct EndStandIns {
+    std::string log;
+    ~EndStandIns() { doubles::EndStandIns(log); }
+  } endStandIns{standInLog};
+  // The Startup folder replaced by a file of its name.
+  const std::string startup = ShellFolder(CSIDL_STARTUP);
+  const std::string startupName = startup.substr(0, startup.size() - 1);
+  ASSERT_TRUE(RemoveDirectoryA(startupName.c_str()));
+  WriteFile(startupName, "kein Ordner");
+  struct RestoreStartup {
+    std::string name;
+    ~RestoreStartup() {
+      DeleteFileA(name.c_str());
+      CreateDirectoryA(name.c_str(), nullptr);
+    }
+  } restore{startupName};
+
+  SetEnvironmentVariableA("VISTREL_DOUBLE_DELAY", "3000");
+  SettingsWindow run(settingsExe, appData, standInLog);
+  SetEnvironmentVariableA("VISTREL_DOUBLE_DELAY", nullptr);
+  ASSERT_NE(run.Main(), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return run.Enabled(kApply); }, 10s));
+  PostClick(run.Control(kApply));
+  ASSERT_TRUE(WaitUntil([&] { return !doubles::LogValues(doubles::ReadLog(standInLog), "file ").empty(); }, 10s))
+      << "the theme was not handed over";
+  // Waiting for the window: disabled, and answering within a moment, again and again.
+  long long slowest = 0;
+  for (int look = 0; look < 4; ++look) {
+    EXPECT_FALSE(IsWindowEnabled(run.Main())) << "the window takes input while it waits";
+    DWORD_PTR result = 0;
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_NE(SendMessageTimeoutA(run.Main(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result), 0)
+        << "the window does not answer while it waits";
+    slowest = std::max<long long>(slowest, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now() - asked).count());
+    Sleep(400);
+  }
+  std::printf("[ timing   ] main window answers during the wait of the apply: slowest of 4 in %lld ms\n", slowest);
+  // A click that reaches the "Hinzufügen" button meanwhile is dropped.
+  HWND add = run.Control(1);
+  PostMessageA(add, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  PostMessageA(add, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+
+  HWND box1 = WaitForMessageBox(run.Program().Id(), 20s);
+  ASSERT_NE(box1, nullptr) << "no word about the link";
+  EXPECT_EQ(MessageBoxText(box1),
+            "Die Verkn\xFCpfung f\xFCr den Start bei der Anmeldung konnte nicht angelegt werden. Ohne sie "
+            "wechseln die Themes nicht.\r\n\r\nOrdner: " + startupName);
+  EXPECT_EQ(doubles::LogEvents(doubles::ReadLog(standInLog)),
+            (std::vector<std::string>{"window Anpassung", "hidden", "WM_CLOSE", "end"}))
+      << "the theme was applied before the link";
+  AnswerMessageBox(box1, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(run.Main()) && run.Enabled(kApply); }, 10s));
+  EXPECT_FALSE(run.Program().Wait(1500ms).has_value()) << "the window was closed";
+  EXPECT_EQ(WaitForMessageBox(run.Program().Id(), 500ms), nullptr) << "the dropped click opened a dialog";
+  EXPECT_FALSE(FileExists(startupName + "\\Vistrel_Launch.lnk"));
+
+  // With the folder back in place, the next "Übernehmen" writes the link and ends.
+  DeleteFileA(startupName.c_str());
+  PostClick(run.Control(kApply));
+  EXPECT_EQ(run.Program().Wait(30s), DWORD{0});
+  EXPECT_TRUE(FileExists(AutostartLink())) << "the missing Startup folder was not made";
+}
+
+// The link as users' machines leave it: a read-only old link is replaced; "Deaktivieren"
+// removes a read-only link; a link that stays (held open by another program) is reported,
+// naming the folder, and the button stays.
+TEST(SettingsRoundTrip, ReadOnlyLinksAreReplacedAndRemovedAndALinkThatStaysIsReported) {
+  ScopedAutostartLink noLink;
+  Sandbox box("readonly");
+  ScopedWindowsVersion windows10("Vistrel.exe", "win10");
+  const std::string settingsExe = box.CopyProgram("Vistrel.exe");
+  const std::string appData = box.Path("AppData");
+  CreateDirectoryA(appData.c_str(), nullptr);
+  CreateDirectoryA((appData + "\\Vistrel").c_str(), nullptr);
+  CreateDirectoryA(box.Path("Themen").c_str(), nullptr);
+  const std::string theme = box.Path("Themen\\See.theme");
+  WriteFile(theme, "[Theme]\r\n");
+  WriteFile(appData + "\\Vistrel\\Vistrel.ini", "[Themes]\r\nEntry0=" + theme + "\r\n");
+  const std::string standInLog = box.Path("stand-in.log");
+  struct EndStandIns {
+    std::string log;
+    ~EndStandIns() { doubles::EndStandIns(log); }
+  } endStandIns{standInLog};
+  const std::string link = AutostartLink();
+  const std::string startup = link.substr(0, link.find_last_of('\\'));
+
+  // An old read-only link (here not even a link) is replaced by the new one.
+  WriteFile(link, "alt");
+  SetFileAttributesA(link.c_str(), FILE_ATTRIBUTE_READONLY);
+  {
+    SettingsWindow run(settingsExe, appData, standInLog);
+    ASSERT_TRUE(WaitUntil([&] { return run.Enabled(kApply); }, 10s));
+    PostClick(run.Control(kApply));
+    EXPECT_EQ(run.Program().Wait(30s), DWORD{0});
+  }
+  ASSERT_TRUE(testing::ReadShellLink(link).has_value()) << "the read-only link was not replaced";
+
+  // "Deaktivieren" removes a read-only link.
+  SetFileAttributesA(link.c_str(), FILE_ATTRIBUTE_READONLY);
+  const auto deactivate = [&](bool linkStays) {
+    SettingsWindow run(settingsExe, appData);
+    ASSERT_TRUE(WaitUntil([&] { return run.Enabled(kDeactivate); }, 10s));
+    PostClick(run.Control(kDeactivate));
+    HWND question = WaitForMessageBox(run.Program().Id(), 10s);
+    ASSERT_NE(question, nullptr);
+    AnswerMessageBox(question, IDYES);
+    if (linkStays) {
+      HWND error = nullptr;
+      ASSERT_TRUE(WaitUntil([&] {
+        error = WaitForMessageBox(run.Program().Id(), 100ms);
+        return error && error != question && MessageBoxText(error).rfind("Die Verkn", 0) == 0;
+      }, 10s)) << "no word about the link that stays";
+      EXPECT_EQ(MessageBoxText(error),
+                "Die Verkn\xFCpfung f\xFCr den Start bei der Anmeldung konnte nicht entfernt werden. Die "
+                "Themes wechseln weiter bei jeder Anmeldung.\r\n\r\nOrdner: " + startup);
+      AnswerMessageBox(error, IDOK);
+      ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(run.Main()) && WaitForMessageBox(run.Program().Id(), 0ms) == nullptr; }, 10s));
+      EXPECT_TRUE(run.Enabled(kDeactivate)) << "the button went as if the link were gone";
+    } else {
+      EXPECT_TRUE(WaitUntil([&] { return !run.Enabled(kDeactivate); }, 10s));
+    }
+    PostMessageA(run.Main(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
+  };
+  deactivate(false);
+  EXPECT_FALSE(FileExists(link)) << "the read-only link stayed";
+
+  // A link that another program holds open stays, and the user hears of it.
+  WriteFile(link, "alt");
+  HANDLE held = CreateFileA(link.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  struct Release {
+    HANDLE file;
+    ~Release() { CloseHandle(file); }
+  } release{held};
+  deactivate(true);
+  EXPECT_TRUE(FileExists(link));
 }
 
 // Values that name nothing: a theme number beyond the list, an interval that is no item, a gap

@@ -3,8 +3,10 @@
 // Windows 7. Each case prints the run's time beside the fixed pauses it contains.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 #include "doubles/personalization/Install.h"
 #include "e2e/support/FaultTable.h"
@@ -55,6 +57,7 @@ class ThemeApplication : public ::testing::Test {
     // Installed here too, so that these cases do not depend on another test having run first.
     EXPECT_TRUE(doubles::InstallControlPanelDouble());
     EXPECT_TRUE(doubles::RegisterThemeOpenerDouble());
+    EXPECT_TRUE(doubles::InstallHostDoubles());
   }
   ~ThemeApplication() override { doubles::EndStandIns(Log()); }
 
@@ -153,13 +156,108 @@ TEST_F(ThemeApplication, AboveWindows7TheThemeFileIsOpenedThroughItsType) {
     DeleteFileA(Log().c_str());
     ResetDesktopWallpaper();
     const std::string theme = Theme("Rot.theme");
-    const LauncherRun run = RunLauncher(version, SettingsFile(0, 0, "Entry0 = A.theme\r\nEntry1 = " + theme + "\r\n", kWallpapers));
+    // The shell gets the file that the settings program's preview shows: references expanded.
+    const LauncherRun run = RunLauncher(version, SettingsFile(0, 0, "Entry0 = A.theme\r\nEntry1 = %VISTREL_E2E_THEMES%\\Rot.theme\r\n", kWallpapers));
     ASSERT_EQ(run.exitCode, DWORD{0});
     EXPECT_EQ(doubles::LogValues(run.log, "file "), std::vector<std::string>{theme});
     EXPECT_EQ(doubles::LogEvents(run.log),
               (std::vector<std::string>{"window Anpassung", "hidden", "WM_CLOSE", "end"}));
     EXPECT_EQ(DesktopWallpaper(), "D:\\Bilder\\Berg.jpg");
     Report(version, run, 100 + 2000 + 1000 + 3000);
+  }
+}
+
+// A download saved as a ".theme" file may be a program: it goes to the theme file type's action
+// like any theme file, and is never run itself.
+TEST_F(ThemeApplication, AProgramNamedLikeAThemeIsNeverRun) {
+  for (const char* version : {"win7", "win10"}) {  // codes 85 and 110
+    SCOPED_TRACE(version);
+    DeleteFileA(Log().c_str());
+    const std::string disguised = box_.Path("Themen\\B.theme");
+    ASSERT_TRUE(CopyFileA((TestBinDir() + "ThemeOpenerDouble.exe").c_str(), disguised.c_str(), FALSE));
+    const LauncherRun run = RunLauncher(version, SettingsFile(0, 0, "Entry0 = A.theme\r\nEntry1 = " + disguised + "\r\n", ""),
+                                        {{"VISTREL_DOUBLE_MODE", "nowindow"}}, 120s);
+    ASSERT_EQ(run.exitCode, DWORD{0});
+    const auto commands = doubles::LogValues(run.log, "command ");
+    ASSERT_EQ(commands.size(), 1u) << "started other than once";
+    EXPECT_EQ(commands[0].rfind("\"" + TestBinDir() + "ThemeOpenerDouble.exe\"", 0), 0u)
+        << "run as a program: " << commands[0];
+    EXPECT_EQ(doubles::LogValues(run.log, "file "), std::vector<std::string>{disguised});
+  }
+}
+
+// The personalization window as each Windows shows it, titled in each display language: the
+// control panel's Explorer window on Windows 7 and 8, the Settings app's frame on Windows 10.
+// The Japanese titles cannot pass the ANSI calls; the window is recognised all the same.
+TEST_F(ThemeApplication, ThePersonalizationWindowIsClosedInEveryDisplayLanguage) {
+  struct Language { const char* name; const char* page; const char* settings; };
+  const Language languages[] = {
+      {"German", "Anpassung", "Einstellungen"},
+      {"English", "Personalization", "Settings"},
+      {"French", "Personnalisation", "Param\xE8tres"},
+      {"Japanese", "U+500B U+4EBA U+8A2D U+5B9A", "U+8A2D U+5B9A"},  // 個人設定, 設定
+  };
+  struct Version { int code; const char* name; const char* shape; };
+  const Version versions[] = {{80, "", "controlpanel"}, {90, "win8", "controlpanel"}, {110, "win10", "settings"}};
+  std::printf("[ table    ] code | language | launcher ms | window afterwards\n");
+  for (const Version& version : versions) {
+    for (const Language& language : languages) {
+      const std::string title = version.code >= 110 ? language.settings : language.page;
+      SCOPED_TRACE(std::to_string(version.code) + " " + language.name);
+      DeleteFileA(Log().c_str());
+      const std::string theme = Theme("Sprache.theme");
+      const LauncherRun run = RunLauncher(
+          version.name, SettingsFile(0, 0, "Entry0 = A.theme\r\nEntry1 = " + theme + "\r\n", ""),
+          {{"VISTREL_DOUBLE_SHAPE", version.shape}, {"VISTREL_DOUBLE_TITLE", title}}, 120s);
+      ASSERT_EQ(run.exitCode, DWORD{0});
+      const auto events = doubles::LogEvents(run.log);
+      const bool closed = events == std::vector<std::string>{"window " + title, "hidden", "WM_CLOSE", "end"};
+      std::printf("[ table    ] %d | %s | %lld | %s\n", version.code, language.name, run.milliseconds,
+                  closed ? "hidden, then closed" : "left open");
+      EXPECT_TRUE(closed) << ::testing::PrintToString(events);
+      doubles::EndStandIns(Log());
+    }
+  }
+}
+
+// Windows of other programs are left alone, whatever their titles, also when they were there
+// first and the personalization window comes 1.5 s after the start: a window titled
+// "Einstellungen", a frame of another app titled so, and a folder window named like the page.
+TEST_F(ThemeApplication, OtherProgramsWindowsAreNeverTouched) {
+  const std::string otherLog = box_.Path("other.log");
+  const auto other = [&](const char* program, const char* what, const char* title) {
+    return std::make_unique<Process>(doubles::HostPath(program),
+                                     std::map<std::string, std::string>{{"VISTREL_DOUBLE_LOG", otherLog},
+                                                                        {"VISTREL_DOUBLE_TITLE", title}},
+                                     "", what);
+  };
+  struct Version { const char* name; const char* shape; const char* title; };
+  for (const Version version : {Version{"", "controlpanel", "Personalization"}, Version{"win10", "settings", "Settings"}}) {
+    SCOPED_TRACE(version.shape);
+    DeleteFileA(Log().c_str());
+    DeleteFileA(otherLog.c_str());
+    auto editor = other("Editor.exe", "window Notepad", "Einstellungen");
+    auto calculator = other("ApplicationFrameHost.exe", "window ApplicationFrameWindow Calculator.exe", "Einstellungen");
+    auto folder = other("explorer.exe", "window CabinetWClass", "Anpassung");
+    for (int waited = 0; doubles::LogValues(doubles::ReadLog(otherLog), "pid ").size() < 4 && waited < 10000; waited += 50) {
+      Sleep(50);
+    }
+    Sleep(300);  // the calculator's core window settles into its frame
+
+    const std::string theme = Theme("Spaet.theme");
+    const LauncherRun run = RunLauncher(
+        version.name, SettingsFile(0, 0, "Entry0 = A.theme\r\nEntry1 = " + theme + "\r\n", ""),
+        {{"VISTREL_DOUBLE_SHAPE", version.shape}, {"VISTREL_DOUBLE_TITLE", version.title},
+         {"VISTREL_DOUBLE_DELAY", "1500"}}, 120s);
+    ASSERT_EQ(run.exitCode, DWORD{0});
+    EXPECT_EQ(doubles::LogEvents(run.log), (std::vector<std::string>{
+                  std::string("window ") + version.title, "hidden", "WM_CLOSE", "end"}));
+    const auto others = doubles::LogEvents(doubles::ReadLog(otherLog));
+    EXPECT_EQ(std::count(others.begin(), others.end(), "hidden"), 0) << ::testing::PrintToString(others);
+    EXPECT_EQ(std::count(others.begin(), others.end(), "WM_CLOSE"), 0) << ::testing::PrintToString(others);
+    EXPECT_EQ(std::count(others.begin(), others.end(), "end"), 0) << ::testing::PrintToString(others);
+    doubles::EndStandIns(otherLog);
+    doubles::EndStandIns(Log());
   }
 }
 

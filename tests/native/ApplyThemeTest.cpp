@@ -20,25 +20,34 @@ const std::string kDeskCpl =
     "C:\\Windows\\System32\\shell32.dll,Control_RunDLL C:\\Windows\\System32\\desk.cpl "
     "desk,@Themes /Action:OpenTheme /file:";
 
-TEST(ThemeStartCall, ControlPanelUpToWindows7AndTheFileItselfAbove) {
-  struct Case { const char* themePath; int osVersionCode; ProgramCall call; };
+TEST(ThemeStartCall, ControlPanelUpToWindows7AndTheThemeFileAsADocumentAbove) {
+  struct Case { const char* themePath; int osVersionCode; std::optional<ProgramCall> call; };
   const Case cases[] = {
-      {"D:\\T\\Blau.theme", 60, {kRundll32, kDeskCpl + "\"D:\\T\\Blau.theme\""}},
-      {"D:\\T\\Blau.theme", 75, {kRundll32, kDeskCpl + "\"D:\\T\\Blau.theme\""}},
-      {"D:\\T\\Blau.theme", 80, {kRundll32, kDeskCpl + "\"D:\\T\\Blau.theme\""}},
-      {"D:\\T\\Blau.theme", 85, {"D:\\T\\Blau.theme", ""}},
-      {"D:\\T\\Blau.theme", 110, {"D:\\T\\Blau.theme", ""}},
-      {"D:\\T\\Blau.theme", 200, {"D:\\T\\Blau.theme", ""}},
-      // References in the path are expanded inside the parameters, blanks in it stay; the file
-      // opened through its type is taken as the list holds it.
-      {"%THEMES%\\Mein Thema .theme", 80, {kRundll32, kDeskCpl + "\"D:\\Themes\\Mein Thema .theme\""}},
-      {"%THEMES%\\x.theme", 100, {"%THEMES%\\x.theme", ""}},
-      {"", 70, {kRundll32, kDeskCpl + "\"\""}},
+      {"D:\\T\\Blau.theme", 60, ProgramCall{kRundll32, kDeskCpl + "\"D:\\T\\Blau.theme\""}},
+      {"D:\\T\\Blau.theme", 75, ProgramCall{kRundll32, kDeskCpl + "\"D:\\T\\Blau.theme\""}},
+      {"D:\\T\\Blau.theme", 80, ProgramCall{kRundll32, kDeskCpl + "\"D:\\T\\Blau.theme\""}},
+      {"D:\\T\\Blau.theme", 85, ProgramCall{"D:\\T\\Blau.theme", "", true, ".theme"}},
+      {"D:\\T\\Blau.theme", 110, ProgramCall{"D:\\T\\Blau.theme", "", true, ".theme"}},
+      {"D:\\T\\Blau.theme", 200, ProgramCall{"D:\\T\\Blau.theme", "", true, ".theme"}},
+      {"D:\\T\\Natur.ThemePack", 100, ProgramCall{"D:\\T\\Natur.ThemePack", "", true, ".ThemePack"}},
+      {"D:\\T\\Natur.deskthemepack", 110, ProgramCall{"D:\\T\\Natur.deskthemepack", "", true, ".deskthemepack"}},
+      // References are expanded everywhere, as the preview expands them; blanks inside the path
+      // stay.
+      {"%THEMES%\\Mein Thema .theme", 80, ProgramCall{kRundll32, kDeskCpl + "\"D:\\Themes\\Mein Thema .theme\""}},
+      {"%THEMES%\\x.theme", 100, ProgramCall{"D:\\Themes\\x.theme", "", true, ".theme"}},
+      {"", 70, ProgramCall{kRundll32, kDeskCpl + "\"\""}},
+      // Above Windows 7 nothing but a theme file is ever opened.
+      {"D:\\T\\Blau.theme.exe", 110, std::nullopt},
+      {"D:\\T\\Blau.cmd", 90, std::nullopt},
+      {"D:\\T.theme\\Blau", 110, std::nullopt},
+      {"D:\\T\\theme", 110, std::nullopt},
+      {"", 110, std::nullopt},
+      // Below it the file only ever reaches the control panel as a parameter.
+      {"D:\\T\\Blau.exe", 80, ProgramCall{kRundll32, kDeskCpl + "\"D:\\T\\Blau.exe\""}},
   };
   for (const Case& c : cases) {
-    const ProgramCall call = ThemeStartCall(c.themePath, c.osVersionCode, kEnvironment);
-    EXPECT_EQ(call.program, c.call.program) << c.themePath << " at " << c.osVersionCode;
-    EXPECT_EQ(call.parameters, c.call.parameters) << c.themePath << " at " << c.osVersionCode;
+    EXPECT_EQ(ThemeStartCall(c.themePath, c.osVersionCode, kEnvironment), c.call)
+        << c.themePath << " at " << c.osVersionCode;
   }
 }
 
@@ -52,29 +61,103 @@ TEST(StartProgramTexts, CommandLineAndShellFolder) {
   EXPECT_EQ(ShellStartFolder("x.theme", ""), "");
 }
 
-TEST(IsPersonalizationWindow, ByTitleFromWindows7ByVisibleWindowOfTheProgramBefore) {
-  struct Case { const char* title; bool visible; std::uint32_t processId; int osVersionCode;
-                std::int64_t programId; bool accepted; };
+TEST(IsPersonalizationWindow, BeforeWindows7TheVisibleWindowOfTheStartedProgram) {
+  struct Case { const char* title; bool visible; std::uint32_t processId; std::int64_t programId;
+                bool accepted; };
   const Case cases[] = {
-      {"Anpassung", true, 7, 80, 7, true},
-      {"  EINSTELLUNGEN ", false, 9, 110, kNoProgramId, true},  // hidden, other process
-      {"aNpAsSuNg", true, 1, 100, 2, true},
-      {"\tAnpassung", true, 7, 80, 7, false},                   // only blanks are trimmed
-      {"Anpassung - Systemsteuerung", true, 7, 80, 7, false},
-      {"Personalization", true, 7, 110, 7, false},
-      {"", true, 7, 80, 7, false},
-      // Before Windows 7 the title does not matter, only visibility and the process.
-      {"Eigenschaften von Anzeige", true, 42, 60, 42, true},
-      {"Anpassung", false, 42, 70, 42, false},
-      {"Anpassung", true, 43, 70, 42, false},
-      {"Anpassung", true, 0xFFFFFFFF, 70, kNoProgramId, false},  // a shell start names no process
-      {"", true, 42, 70, 42, false},
+      // The title does not matter, only visibility and the process.
+      {"Eigenschaften von Anzeige", true, 42, 42, true},
+      {"Anpassung", false, 42, 42, false},
+      {"Anpassung", true, 43, 42, false},
+      {"Anpassung", true, 0xFFFFFFFF, kNoProgramId, false},  // a shell start names no process
+      {"", true, 42, 42, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsPersonalizationWindow({c.title, c.visible, c.processId}, c.osVersionCode, c.programId),
-              c.accepted)
-        << '"' << c.title << "\" at " << c.osVersionCode;
+    for (int osVersionCode : {60, 70, 75}) {
+      WindowFacts facts;
+      facts.title = c.title;
+      facts.visible = c.visible;
+      facts.processId = c.processId;
+      EXPECT_EQ(IsPersonalizationWindow(facts, osVersionCode, c.programId), c.accepted)
+          << '"' << c.title << "\" at " << osVersionCode;
+    }
   }
+}
+
+// From Windows 7 on: what the window is, in any language, and never another program's window.
+TEST(IsPersonalizationWindow, FromWindows7ByWhatTheWindowIsAndNeverAnotherProgramsWindow) {
+  constexpr std::int64_t kStarted = 7;
+  struct Case {
+    const char* what;
+    const char* title;
+    bool visible;
+    std::uint32_t processId;
+    const char* className;
+    const char* program;
+    const char* framed;
+    bool existedBefore;
+    bool accepted;
+  };
+  const Case cases[] = {
+      // The control panel page in Explorer (Windows 7, 8, 8.1), in any language.
+      {"German page", "Anpassung", true, 1, "CabinetWClass", "explorer.exe", "", false, true},
+      {"English page", "Personalization", true, 1, "CabinetWClass", "Explorer.EXE", "", false, true},
+      {"Japanese page, read as ANSI", "????", true, 1, "CabinetWClass", "explorer.exe", "", false, true},
+      {"page not shown yet", "Personalization", false, 1, "CabinetWClass", "explorer.exe", "", false, false},
+      {"German page not shown yet", " einstellungen ", false, 1, "CabinetWClass", "explorer.exe", "", false, true},
+      {"folder window open before", "Dokumente", true, 1, "CabinetWClass", "explorer.exe", "", true, false},
+      {"folder open before, named like the page", "Anpassung", true, 1, "CabinetWClass", "explorer.exe", "", true, false},
+      {"Explorer's class in another program", "Personalization", true, 1, "CabinetWClass", "tool.exe", "", false, false},
+      {"program unknown", "Personalization", true, 1, "CabinetWClass", "", "", false, false},
+      // The Settings app's frame (Windows 10, 11), in any language, also when it was open.
+      {"German frame", "Einstellungen", true, 2, "ApplicationFrameWindow", "ApplicationFrameHost.exe", "SystemSettings.exe", false, true},
+      {"French frame", "Param\xE8tres", true, 2, "ApplicationFrameWindow", "ApplicationFrameHost.exe", "SystemSettings.exe", false, true},
+      {"frame open before", "Settings", false, 2, "ApplicationFrameWindow", "applicationframehost.exe", "systemsettings.exe", true, true},
+      {"frame without its app yet", "Settings", true, 2, "ApplicationFrameWindow", "ApplicationFrameHost.exe", "", false, false},
+      {"German frame without its app yet", "Einstellungen", true, 2, "ApplicationFrameWindow", "ApplicationFrameHost.exe", "", false, true},
+      {"frame of another app", "Rechner", true, 2, "ApplicationFrameWindow", "ApplicationFrameHost.exe", "Calculator.exe", false, false},
+      {"frame of another app, titled like ours", "Einstellungen", true, 2, "ApplicationFrameWindow", "ApplicationFrameHost.exe", "Calculator.exe", false, false},
+      {"frame class in another program", "Settings", true, 2, "ApplicationFrameWindow", "other.exe", "SystemSettings.exe", false, false},
+      // Any other program's window is never taken, whatever its title.
+      {"other program titled Einstellungen", "Einstellungen", true, 3, "Notepad", "", "", true, false},
+      {"other program titled Anpassung, new", "ANPASSUNG", false, 3, "#32770", "", "", false, false},
+      // The started program's own window: a shown one with a title, or a German title.
+      {"started program's window", "Personnalisation", true, kStarted, "Stand-in", "", "", false, true},
+      {"started program's hidden window", "Personnalisation", false, kStarted, "Stand-in", "", "", false, false},
+      {"started program's hidden German window", "Anpassung", false, kStarted, "Stand-in", "", "", false, true},
+      {"started program's untitled window", "", true, kStarted, "Stand-in", "", "", false, false},
+      // The German words alone, blanks around them and any case; nothing more or less.
+      {"title with more", "Anpassung - Systemsteuerung", false, kStarted, "Stand-in", "", "", false, false},
+      {"tab before the word", "\tAnpassung", false, kStarted, "Stand-in", "", "", false, false},
+  };
+  for (const Case& c : cases) {
+    const WindowFacts facts{c.title, c.visible, c.processId, c.className, c.program, c.framed, c.existedBefore};
+    for (int osVersionCode : {80, 90, 110, 200}) {
+      EXPECT_EQ(IsPersonalizationWindow(facts, osVersionCode, kStarted), c.accepted)
+          << c.what << " at " << osVersionCode;
+    }
+    // A start through the shell that names no process.
+    if (c.processId != kStarted) {
+      EXPECT_EQ(IsPersonalizationWindow(facts, 110, kNoProgramId), c.accepted) << c.what;
+    }
+  }
+}
+
+TEST(ChoosePersonalizationWindow, ANewWindowBeforeOneThatWasThere) {
+  const WindowFacts openSettings{"Settings", true, 2, "ApplicationFrameWindow",
+                                 "ApplicationFrameHost.exe", "SystemSettings.exe", true};
+  const WindowFacts other{"Einstellungen", true, 3, "Notepad", "", "", true};
+  const WindowFacts newPage{"Personalization", true, 1, "CabinetWClass", "explorer.exe", "", false};
+  const WindowFacts newGermanPage{"Anpassung", true, 1, "CabinetWClass", "explorer.exe", "", false};
+  using Windows = std::vector<WindowFacts>;
+  EXPECT_EQ(ChoosePersonalizationWindow(Windows{other, openSettings, newPage}, 110, kNoProgramId), 2u);
+  EXPECT_EQ(ChoosePersonalizationWindow(Windows{other, openSettings}, 110, kNoProgramId), 1u);
+  EXPECT_EQ(ChoosePersonalizationWindow(Windows{newGermanPage, newPage}, 80, 9), 0u);
+  EXPECT_EQ(ChoosePersonalizationWindow(Windows{other}, 110, kNoProgramId), std::nullopt);
+  EXPECT_EQ(ChoosePersonalizationWindow(Windows{}, 80, 9), std::nullopt);
+  // Below Windows 7 the first window of the started program, whenever it came.
+  const WindowFacts started{"Anzeige", true, 9, "#32770", "", "", true};
+  EXPECT_EQ(ChoosePersonalizationWindow(Windows{other, started, newPage}, 70, 9), 1u);
 }
 
 TEST(PersonalizationCloseMessage, EnterBeforeWindows7CloseFromThen) {
@@ -94,6 +177,7 @@ class RecordingSystem : public ThemeApplySystem {
 
   int OsVersionCode() override { return osVersionCode_; }
   std::string EnvironmentValue(const std::string& name) override { return kEnvironment(name); }
+  void NoteExistingWindows() override { calls.push_back("note windows"); }
   std::optional<std::int64_t> StartProgram(const ProgramCall& call) override {
     calls.push_back("start " + call.program + " | " + call.parameters);
     return programId_;
@@ -129,6 +213,7 @@ Calls Concat(std::initializer_list<Calls> parts) {
 
 const std::string kStartControlPanel =
     std::string("start ") + kRundll32 + " | " + kDeskCpl + "\"D:\\Themes\\x.theme\"";
+const std::string kOpenTheme = "start D:\\Themes\\x.theme | ";
 
 TEST(ApplyTheme, StepsByVersionAndVariant) {
   struct Case {
@@ -140,24 +225,29 @@ TEST(ApplyTheme, StepsByVersionAndVariant) {
   };
   const Case cases[] = {
       {"Vista, settings program", 70, 4242, std::nullopt,
-       {kStartControlPanel, "wait 100", "look 70 4242", "wait 100", "look 70 4242", "release",
-        "hide 119", "wait 2000", "send 119 656 13"}},
+       {"note windows", kStartControlPanel, "wait 100", "look 70 4242", "wait 100", "look 70 4242",
+        "release", "hide 119", "wait 2000", "send 119 656 13"}},
       {"Windows 7, launcher with wallpaper", 80, 4242, WallpaperTail{"D:\\%B%\\w.jpg"},
-       {kStartControlPanel, "wait 100", "look 80 4242", "wait 100", "look 80 4242", "release",
-        "hide 119", "wait 2000", "send 119 16 0", "wait 1000", "wait 3000",
+       {"note windows", kStartControlPanel, "wait 100", "look 80 4242", "wait 100", "look 80 4242",
+        "release", "hide 119", "wait 2000", "send 119 16 0", "wait 1000", "wait 3000",
         "wallpaper D:\\%B%\\w.jpg"}},
       {"Windows 10, launcher without wallpaper", 110, kNoProgramId, WallpaperTail{""},
-       {"start %THEMES%\\x.theme | ", "wait 100", "look 110 -1", "wait 100", "look 110 -1",
-        "release", "hide 119", "wait 2000", "send 119 16 0", "wait 1000"}},
+       {"note windows", kOpenTheme, "wait 100", "look 110 -1", "wait 100", "look 110 -1", "release", "hide 119", "wait 2000", "send 119 16 0", "wait 1000"}},
       // Nothing started (a theme file that is gone): nothing to wait for, no wallpaper.
       {"nothing started", 100, std::nullopt, WallpaperTail{"D:\\w.jpg"},
-       {"start %THEMES%\\x.theme | "}},
+       {"note windows", kOpenTheme}},
   };
   for (const Case& c : cases) {
     RecordingSystem system(c.osVersionCode, c.programId, 2);
     EXPECT_EQ(ApplyTheme(system, "%THEMES%\\x.theme", c.tail), 0);
     EXPECT_EQ(system.calls, c.calls) << c.name;
   }
+}
+
+TEST(ApplyTheme, AboveWindows7APathThatNamesNoThemeFileStartsNothing) {
+  RecordingSystem system(110, kNoProgramId, 1);
+  EXPECT_EQ(ApplyTheme(system, "%THEMES%\\x.theme.exe", WallpaperTail{"D:\\w.jpg"}), 0);
+  EXPECT_EQ(system.calls, Calls{});
 }
 
 TEST(ApplyTheme, GivesUpOnAWindowThatNeverShowsAndStillSetsTheWallpaper) {
@@ -168,12 +258,12 @@ TEST(ApplyTheme, GivesUpOnAWindowThatNeverShowsAndStillSetsTheWallpaper) {
   }
   RecordingSystem launcher(100, kNoProgramId, 0);
   ApplyTheme(launcher, "%THEMES%\\x.theme", WallpaperTail{"D:\\w.jpg"});
-  EXPECT_EQ(launcher.calls, Concat({{"start %THEMES%\\x.theme | "}, looks,
+  EXPECT_EQ(launcher.calls, Concat({{"note windows", kOpenTheme}, looks,
                                     {"release", "wait 1000", "wait 3000", "wallpaper D:\\w.jpg"}}));
 
   RecordingSystem settings(100, kNoProgramId, 0);
   ApplyTheme(settings, "%THEMES%\\x.theme", std::nullopt);
-  EXPECT_EQ(settings.calls, Concat({{"start %THEMES%\\x.theme | "}, looks, {"release"}}));
+  EXPECT_EQ(settings.calls, Concat({{"note windows", kOpenTheme}, looks, {"release"}}));
 }
 
 }  // namespace

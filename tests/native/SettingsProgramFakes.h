@@ -113,6 +113,9 @@ class FakeServices : public SettingsServices {
   std::vector<OpenFileRequest> fileRequests;
   std::map<std::string, std::uint64_t> files;  // path -> size; folders and missing files absent
   std::vector<std::string> deleted;
+  // A link that cannot be written / removed (a read-only folder, a file in its place).
+  bool shortcutFails = false;
+  bool removeFails = false;
   std::vector<PreviewCall> previews;
   std::vector<ShortcutFields> shortcuts;
   std::vector<std::string> visualStyleReads;
@@ -147,9 +150,11 @@ class FakeServices : public SettingsServices {
     if (found == files.end()) return std::nullopt;
     return found->second;
   }
-  void RemoveFile(const std::string& path) override {
+  bool RemoveFile(const std::string& path) override {
+    if (removeFails) return false;
     deleted.push_back(path);
     files.erase(path);
+    return true;
   }
   void Sleep(int milliseconds) override { log_.push_back("Sleep " + std::to_string(milliseconds)); }
   std::string PrepareSettingsDirectory() override { return "C:\\AppData\\Vistrel\\"; }
@@ -186,9 +191,11 @@ class FakeServices : public SettingsServices {
   std::string GetSpecialFolderPath(int folderId) override {
     return folderId == kStartupFolderId ? startupFolder : std::string();
   }
-  void CreateShortcut(const ShortcutFields& fields) override {
-    shortcuts.push_back(fields);
+  bool CreateShortcut(const ShortcutFields& fields) override {
     log_.push_back("CreateShortcut");
+    if (shortcutFails) return false;
+    shortcuts.push_back(fields);
+    return true;
   }
 
  private:

@@ -288,6 +288,47 @@ TEST(SaveFailureMessage, NamesTheFileAndTheReasonInGerman) {
   }
 }
 
+// A link that cannot be written leaves the rotation unstarted: the user is told where, in
+// German, and keeps the window to try again; the theme has been saved and applied by then.
+TEST_F(SettingsProgramTest, ApplyKeepsTheWindowAndNamesTheFolderWhenTheShortcutCannotBeWritten) {
+  services.startupFolder = "C:\\Users\\J\xFCrgen\\Startup\\";
+  Start({"C:\\T\\a.theme"});
+  Select({0});
+  services.shortcutFails = true;
+  EXPECT_EQ(Click(kApplyButton), LoopStep::Continue);
+  EXPECT_EQ(log, (std::vector<std::string>{"SaveSettings 0", "ApplyTheme C:\\T\\a.theme",
+                                           "CreateShortcut", "Inform Fehler"}));
+  ASSERT_EQ(services.messages.size(), 1u);
+  EXPECT_EQ(services.messages[0].text,
+            "Die Verkn\xFCpfung f\xFCr den Start bei der Anmeldung konnte nicht angelegt werden. "
+            "Ohne sie wechseln die Themes nicht.\r\n\r\nOrdner: C:\\Users\\J\xFCrgen\\Startup");
+  EXPECT_FALSE(window.closed);
+  EXPECT_TRUE(window.enabled[kApplyButton]);
+  EXPECT_EQ(window.focus, kThemeList);
+  EXPECT_FALSE(program.State().modified) << "the settings are saved; closing has nothing to ask";
+
+  // Once the folder allows it, the next click ends the program as usual.
+  log.clear();
+  services.shortcutFails = false;
+  EXPECT_EQ(Click(kApplyButton), LoopStep::Leave);
+  EXPECT_EQ(log, (std::vector<std::string>{"SaveSettings 0", "ApplyTheme C:\\T\\a.theme",
+                                           "CreateShortcut", "Close", "Sleep 500"}));
+}
+
+TEST_F(SettingsProgramTest, DeactivateKeepsItsButtonAndNamesTheFolderWhenTheLinkStays) {
+  Start({"a.theme"});
+  services.removeFails = true;
+  services.answers = {true};
+  Click(kDeactivateButton);
+  EXPECT_TRUE(window.enabled[kDeactivateButton]) << "the launcher still runs at every sign-in";
+  ASSERT_EQ(services.messages.size(), 1u);
+  EXPECT_EQ(services.messages[0],
+            (Question{"Fehler", "Die Verkn\xFCpfung f\xFCr den Start bei der Anmeldung konnte nicht "
+                                "entfernt werden. Die Themes wechseln weiter bei jeder Anmeldung."
+                                "\r\n\r\nOrdner: C:\\Startup"}));
+  EXPECT_EQ(window.focus, kThemeList);
+}
+
 TEST_F(SettingsProgramTest, AddAsksForThemeFilesStartingInTheFolderOfTheSelectedOrLastRow) {
   struct Case {
     const char* name;

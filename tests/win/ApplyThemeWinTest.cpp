@@ -110,52 +110,96 @@ TEST(StartProgram, StartsProgramsDirectlyAndDocumentsThroughTheirType) {
   DeleteFileA(theme.c_str());
 }
 
+// A program saved under a theme's name goes to the theme file type's action like any theme
+// file; it is never run itself.
+TEST(OpenDocument, HandsAProgramNamedLikeAThemeToTheThemeAction) {
+  ASSERT_TRUE(doubles::RegisterThemeOpenerDouble());
+  const std::string log = TempFile("document.log");
+  StandInSettings settings(log, "nowindow");
+  const std::string opener = doubles::StandInDir() + "ThemeOpenerDouble.exe";
+  const std::string disguised = TempFile("Download.theme");
+  ASSERT_TRUE(CopyFileA(opener.c_str(), disguised.c_str(), FALSE));
+
+  auto document = OpenDocument(disguised, ".theme");
+  ASSERT_NE(document, nullptr);
+  EXPECT_TRUE(WaitForLogLine(log, "end", 10000));
+  const auto lines = ReadLog(log);
+  EXPECT_EQ(LogValues(lines, "file "), std::vector<std::string>{disguised});
+  const auto commands = LogValues(lines, "command ");
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].rfind("\"" + opener + "\"", 0), 0u) << commands[0];
+  // The process the shell started is known, so its window can be told from other programs'.
+  EXPECT_EQ(LogValues(lines, "pid "), std::vector<std::string>{std::to_string(document->programId)});
+
+  EXPECT_EQ(OpenDocument(TempFile("gone.theme"), ".theme"), nullptr);
+  DeleteFileA(disguised.c_str());
+}
+
+// A window of class `className` titled `title`, or of the static class.
+HWND AddWindow(std::vector<HWND>& windows, const char* title, bool visible, const char* className = "STATIC") {
+  if (std::string(className) != "STATIC") {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = className;
+    RegisterClassA(&windowClass);
+  }
+  HWND window = CreateWindowExA(0, className, title, WS_OVERLAPPED | (visible ? WS_VISIBLE : 0), 0, 0, 100,
+                                100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  windows.push_back(window);
+  return window;
+}
+
 // Top-level windows of this process, created for one test.
 class TestWindows {
  public:
   ~TestWindows() {
     for (HWND window : windows_) DestroyWindow(window);
   }
-  HWND Add(const char* title, bool visible) {
-    HWND window = CreateWindowExA(0, "STATIC", title, WS_OVERLAPPED | (visible ? WS_VISIBLE : 0),
-                                  0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-    windows_.push_back(window);
-    return window;
+  HWND Add(const char* title, bool visible, const char* className = "STATIC") {
+    return AddWindow(windows_, title, visible, className);
   }
 
  private:
   std::vector<HWND> windows_;
 };
 
-TEST(MatchPersonalizationWindow, TakesTheFirstWindowThatPasses) {
+TEST(FindPersonalizationWindow, TakesTheFirstWindowThatPasses) {
   const std::int64_t self = GetCurrentProcessId();
   {
     // Created last, enumerated first.
     TestWindows windows;
     HWND hiddenByTitle = windows.Add("  aNPASSUNG ", false);
-    windows.Add("Anpassung - Systemsteuerung", true);
-    windows.Add("Personalization", true);
-    EXPECT_EQ(FindPersonalizationWindow(80, kNoProgramId), hiddenByTitle);
-    EXPECT_EQ(FindPersonalizationWindow(110, 12345), hiddenByTitle);
+    windows.Add("Anpassung - Systemsteuerung", false);
+    EXPECT_EQ(FindPersonalizationWindow(80, self, {}), hiddenByTitle);
+    EXPECT_EQ(FindPersonalizationWindow(110, self, ExistingTopLevelWindows()), hiddenByTitle);
+    // From Windows 7 on, a window of a program that was not started is never taken, whatever
+    // its title or class: these belong to the test program.
+    windows.Add("Personalization", true, "CabinetWClass");
+    windows.Add("Einstellungen", true, "ApplicationFrameWindow");
+    EXPECT_EQ(FindPersonalizationWindow(80, kNoProgramId, {}), nullptr);
+    EXPECT_EQ(FindPersonalizationWindow(110, 12345, {}), nullptr);
   }
   {
     TestWindows windows;
     HWND visible = windows.Add("Eigenschaften von Anzeige", true);
     windows.Add("Anpassung", false);
-    EXPECT_EQ(FindPersonalizationWindow(70, self), visible);
-    EXPECT_EQ(FindPersonalizationWindow(70, kNoProgramId), nullptr);
+    EXPECT_EQ(FindPersonalizationWindow(70, self, {}), visible);
+    EXPECT_EQ(FindPersonalizationWindow(70, kNoProgramId, {}), nullptr);
+    // From Windows 7 on, the started program's shown window in any language.
+    EXPECT_EQ(FindPersonalizationWindow(90, self, {}), windows.Add("Personnalisation", true));
   }
   {
     TestWindows windows;
     windows.Add("", true);
-    EXPECT_EQ(FindPersonalizationWindow(60, self), nullptr);
+    EXPECT_EQ(FindPersonalizationWindow(60, self, {}), nullptr);
   }
   // Titles are read up to their 1023rd character.
   {
     TestWindows windows;
     const std::string title = "Anpassung" + std::string(1014, ' ') + "x";
     HWND long1024 = windows.Add(title.c_str(), false);
-    EXPECT_EQ(FindPersonalizationWindow(80, kNoProgramId), long1024);
+    EXPECT_EQ(FindPersonalizationWindow(80, self, {}), long1024);
   }
 }
 

@@ -119,6 +119,39 @@ TEST_F(ShellLinkTest, WritingAgainReplacesTheOneLinkFile) {
   ExpectFields(*read, Autostart());
 }
 
+// The result says whether the link is there: a missing folder is made, a read-only old link is
+// replaced; a file in the folder's place or a link held open by another program fails and
+// leaves what was there.
+TEST_F(ShellLinkTest, TheResultTellsWhetherTheLinkWasWritten) {
+  const std::string nested = dir_ + "Start Men\xFC\\Autostart\\Vistrel_Launch.lnk";
+  const LinkRequest request = Autostart();
+  EXPECT_TRUE(CreateShortcut(request.target, nested, "", request.description, request.workingFolder, 1, 0,
+                             request.iconFile, 0));
+  EXPECT_TRUE(ReadShellLink(nested).has_value()) << "the missing folders were not made";
+  DeleteFileA(nested.c_str());
+  RemoveDirectoryA((dir_ + "Start Men\xFC\\Autostart").c_str());
+  RemoveDirectoryA((dir_ + "Start Men\xFC").c_str());
+
+  Touch("Datei");
+  EXPECT_FALSE(CreateShortcut(request.target, dir_ + "Datei\\Vistrel_Launch.lnk", "", "", "", 1, 0, "", 0));
+
+  Touch("Vistrel_Launch.lnk");
+  SetFileAttributesA(Link().c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(Write(request));
+  EXPECT_TRUE(ReadShellLink(Link()).has_value()) << "the read-only link was not replaced";
+
+  Touch("Vistrel_Launch.lnk");
+  SetFileAttributesA(Link().c_str(), FILE_ATTRIBUTE_READONLY);
+  HANDLE held = CreateFileA(Link().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_FALSE(Write(request));
+  EXPECT_FALSE(RemoveLinkFile(Link()));
+  CloseHandle(held);
+  EXPECT_EQ(GetFileAttributesA(Link().c_str()) & FILE_ATTRIBUTE_READONLY, DWORD{FILE_ATTRIBUTE_READONLY})
+      << "a failed write changed the old link";
+  EXPECT_TRUE(RemoveLinkFile(Link())) << "a read-only link stays";
+  EXPECT_TRUE(RemoveLinkFile(Link())) << "a link that is gone counts as removed";
+}
+
 TEST(GetSpecialFolderPath, StartupFolderEndsInOneBackslash) {
   char expected[MAX_PATH] = "";
   ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_STARTUP, nullptr, 0, expected), S_OK);
@@ -168,15 +201,14 @@ class RedirectedStartupFolder {
 };
 
 // A drive root already ends in a backslash and gets a second one, which Windows' file calls
-// accept. A folder that the shell cannot resolve gives no path at all, rather than a lone
-// backslash that would put the shortcut into the root of the current drive.
+// accept. A folder that is missing on disk is still named: writing the shortcut makes it.
 TEST(GetSpecialFolderPath, RedirectedStartupFolder) {
   const struct {
     const char* folder;
     const char* expected;
   } cases[] = {
       {"C:\\", "C:\\\\"},
-      {"C:\\vistrel-nirgendwo\\StartUp", ""},
+      {"C:\\vistrel-nirgendwo\\StartUp", "C:\\vistrel-nirgendwo\\StartUp\\"},
   };
   for (const auto& c : cases) {
     RedirectedStartupFolder redirect(c.folder);

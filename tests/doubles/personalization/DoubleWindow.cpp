@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <sstream>
 
 namespace vistrel::doubles {
 namespace {
@@ -13,6 +14,22 @@ constexpr UINT kImeKeyDown = 0x0290;
 std::string Env(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
   return value && *value ? value : fallback;
+}
+
+// "U+8A2D U+5B9A" by its code points, any other text from the ANSI code page.
+std::wstring WideTitle(const std::string& title) {
+  std::wstring wide;
+  if (title.rfind("U+", 0) == 0) {
+    std::istringstream points(title);
+    for (std::string point; points >> point;) {
+      if (point.rfind("U+", 0) == 0) wide += static_cast<wchar_t>(std::strtoul(point.c_str() + 2, nullptr, 16));
+    }
+    return wide;
+  }
+  const int size = MultiByteToWideChar(CP_ACP, 0, title.c_str(), -1, nullptr, 0);
+  wide.resize(size > 0 ? size - 1 : 0);
+  if (size > 1) MultiByteToWideChar(CP_ACP, 0, title.c_str(), -1, wide.data(), size);
+  return wide;
 }
 
 LRESULT CALLBACK DoubleProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -36,7 +53,98 @@ LRESULT CALLBACK DoubleProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       PostQuitMessage(0);
       return 0;
   }
-  return DefWindowProcA(window, message, wParam, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A silent window: the core window inside a frame ends its program when the frame goes.
+LRESULT CALLBACK CoreProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER && wParam == kLifetimeTimer) {
+    DestroyWindow(window);
+    return 0;
+  }
+  if (message == WM_DESTROY) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND CreateDoubleWindow(const std::wstring& className, WNDPROC procedure, HWND parent,
+                        const std::wstring& title) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = className.c_str();
+  RegisterClassW(&windowClass);
+  const DWORD style = parent ? WS_CHILD | WS_VISIBLE : WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+  return CreateWindowExW(0, className.c_str(), title.c_str(), style, parent ? 0 : 50,
+                         parent ? 0 : 50, 400, 300, parent, nullptr, windowClass.hInstance, nullptr);
+}
+
+void Serve() {
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// The quoted path of the host program `name`.
+std::string HostCommand(const std::string& name) {
+  std::string command(1, '"');
+  command += Env("VISTREL_TEST_BIN_DIR", "");
+  command += '\\';
+  command += kHostFolder;
+  command += name;
+  command += '"';
+  return command;
+}
+
+void PauseBeforeTheWindow() {
+  const int delay = std::atoi(Env("VISTREL_DOUBLE_DELAY", "0").c_str());
+  if (delay > 0) Sleep(static_cast<DWORD>(delay));
+}
+
+// Opens a top-level window of `className` titled as the environment says, with the core window
+// of `framed` inside when it is named, and serves it.
+void ServeTopLevelWindow(const std::wstring& className, const std::string& framed) {
+  const std::string title = Env("VISTREL_DOUBLE_TITLE", "Anpassung");
+  PauseBeforeTheWindow();
+  HWND window = CreateDoubleWindow(className, DoubleProc, nullptr, WideTitle(title));
+  SetTimer(window, kLifetimeTimer, 60000, nullptr);
+  if (!framed.empty()) {
+    std::string command = HostCommand(framed);
+    command += " core " + std::to_string(reinterpret_cast<std::uintptr_t>(window));
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &info)) {
+      CloseHandle(info.hThread);
+      CloseHandle(info.hProcess);
+    }
+  }
+  LogLine("window " + title);
+  if (Env("VISTREL_DOUBLE_MODE", "window") == "hung") Sleep(15000);
+  Serve();
+  LogLine("end");
+}
+
+// Starts the host program `name` with `arguments` and does not wait for it.
+void HandOver(const std::string& name, const std::string& arguments) {
+  std::string command = HostCommand(name);
+  command += ' ';
+  command += arguments;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &info)) {
+    LogLine("hand-over failed " + command);
+    return;
+  }
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
 }
 
 }  // namespace
@@ -62,26 +170,29 @@ void RunPersonalizationWindow(const std::string& receivedFile) {
     LogLine("end");
     return;
   }
-
-  WNDCLASSA windowClass{};
-  windowClass.lpfnWndProc = DoubleProc;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.lpszClassName = "VistrelPersonalizationDouble";
-  RegisterClassA(&windowClass);
-  const std::string title = Env("VISTREL_DOUBLE_TITLE", "Anpassung");
-  HWND window = CreateWindowExA(0, windowClass.lpszClassName, title.c_str(),
-                                WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300, nullptr,
-                                nullptr, windowClass.hInstance, nullptr);
-  SetTimer(window, kLifetimeTimer, 60000, nullptr);
-  LogLine("window " + title);
-  if (mode == "hung") Sleep(15000);
-
-  MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
+  const std::string shape = Env("VISTREL_DOUBLE_SHAPE", "own");
+  if (shape == "controlpanel") return HandOver("explorer.exe", "window CabinetWClass");
+  if (shape == "settings") {
+    return HandOver("ApplicationFrameHost.exe", "window ApplicationFrameWindow SystemSettings.exe");
   }
-  LogLine("end");
+  ServeTopLevelWindow(L"VistrelPersonalizationDouble", "");
+}
+
+int RunHost(const std::string& arguments) {
+  LogLine("pid " + std::to_string(GetCurrentProcessId()));
+  std::istringstream words(arguments);
+  std::string what, target, framed;
+  words >> what >> target >> framed;
+  if (what == "window") {
+    ServeTopLevelWindow(std::wstring(target.begin(), target.end()), framed);
+  } else if (what == "core") {
+    HWND frame = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(target.c_str(), nullptr, 10)));
+    HWND core = CreateDoubleWindow(L"Windows.UI.Core.CoreWindow", CoreProc, frame, L"");
+    if (!core) return 1;
+    SetTimer(core, kLifetimeTimer, 60000, nullptr);
+    Serve();
+  }
+  return 0;
 }
 
 }  // namespace vistrel::doubles

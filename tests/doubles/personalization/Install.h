@@ -39,6 +39,25 @@ inline bool RegisterThemeOpenerDouble() {
                          static_cast<DWORD>(command.size() + 1)) == ERROR_SUCCESS;
 }
 
+// The host stand-in under the names of the programs that show the personalization window on
+// newer Windows, and of programs whose windows must be left alone.
+inline constexpr const char* kHostNames[] = {"explorer.exe", "ApplicationFrameHost.exe",
+                                             "SystemSettings.exe", "Calculator.exe", "Editor.exe"};
+
+inline std::string HostPath(const std::string& name) { return StandInDir() + "hosts\\" + name; }
+
+inline bool InstallHostDoubles() {
+  CreateDirectoryA((StandInDir() + "hosts").c_str(), nullptr);
+  for (const char* name : kHostNames) {
+    // A copy still running from an earlier test is the same program.
+    if (!CopyFileA((StandInDir() + "PersonalizationHostDouble.exe").c_str(), HostPath(name).c_str(), FALSE) &&
+        GetFileAttributesA(HostPath(name).c_str()) == INVALID_FILE_ATTRIBUTES) {
+      return false;
+    }
+  }
+  return true;
+}
+
 inline std::vector<std::string> ReadLog(const std::string& path) {
   std::vector<std::string> lines;
   std::ifstream in(path, std::ios::binary);

@@ -14,6 +14,7 @@ class PersonalizationStandIns : public ::testing::Environment {
   void SetUp() override {
     ASSERT_TRUE(doubles::InstallControlPanelDouble()) << "desk.cpl could not be installed";
     ASSERT_TRUE(doubles::RegisterThemeOpenerDouble()) << "the .theme file type could not be registered";
+    ASSERT_TRUE(doubles::InstallHostDoubles()) << "the host stand-ins could not be copied";
   }
 };
 
