@@ -83,7 +83,7 @@ FUZZ_theme_RUN := -max_len=4096
 FUZZ_paths   := fuzz/PathFuzz.cpp settings/PathRules.cpp
 FUZZ_paths_RUN := -max_len=1024
 FUZZ_image   := fuzz/ImageFuzz.cpp image/ImageFormat.cpp image/AreaResampler.cpp image/BmpDecoder.cpp \
-  image/JpegDecoder.cpp image/Jpeg2000Decoder.cpp image/PreviewPixels.cpp \
+  image/JpegDecoder.cpp image/JpegDcDecoder.cpp image/Jpeg2000Decoder.cpp image/PreviewPixels.cpp \
   -DOPJ_STATIC -isystem $(DEPS)/native/include -isystem $(DEPS)/native/include/openjpeg-2.5 \
   $(DEPS)/native/lib/libjpeg.a $(DEPS)/native/lib/libopenjp2.a -lpthread
 FUZZ_image_RUN := -max_len=65536 -timeout=10 -rss_limit_mb=2048

@@ -1,5 +1,6 @@
 // Reading and rewriting a settings file with a long theme list: the settings program reads
-// Entry0, Entry1, ... one key at a time, the launcher reads two entries and rewrites the file.
+// Entry0, Entry1, ... one key at a time, the launcher reads two entries and rewrites the file,
+// and the dialect writes many keys into one group.
 // Every figure should grow linearly with the number of themes.
 #include <benchmark/benchmark.h>
 
@@ -62,9 +63,38 @@ void LauncherReadAndRotate(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
+// The dialect's writes into one large group: N new keys into an empty document, then every
+// key given a new value in place, then the text made.
+void WriteNewKeys(benchmark::State& state) {
+  const int keys = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    IniDocument document;
+    document.SelectGroup("Themes");
+    for (int i = 0; i < keys; ++i) {
+      document.WriteText("Entry" + std::to_string(i), "C:\\Users\\someone\\Themes\\Theme number " + std::to_string(i) + ".theme");
+    }
+    benchmark::DoNotOptimize(document.Serialize().size());
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+void RewriteExistingKeys(benchmark::State& state) {
+  const int keys = static_cast<int>(state.range(0));
+  const std::string text = SettingsWithThemes(keys);
+  for (auto _ : state) {
+    IniDocument document = IniDocument::Parse(text);
+    document.SelectGroup("Themes");
+    for (int i = keys - 1; i >= 0; --i) document.WriteText("ENTRY" + std::to_string(i), "D:\\Themen\\neu.theme");
+    benchmark::DoNotOptimize(document.Serialize().size());
+  }
+  state.SetComplexityN(state.range(0));
+}
+
 BENCHMARK(ParseOnly)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(ReadEveryEntry)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(LauncherReadAndRotate)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(WriteNewKeys)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(RewriteExistingKeys)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 }  // namespace vistrel

@@ -1,5 +1,7 @@
 #include "common/IniDocument.h"
 
+#include <algorithm>
+
 #include "common/AnsiText.h"
 #include "common/Cp1252.h"
 
@@ -20,7 +22,62 @@ std::string FoldAsciiCase(std::string_view name) {
   return folded;
 }
 
+// FNV-1a over the name with A-Z folded, so that names differing only there hash alike.
+std::uint32_t FoldedHash(std::string_view name) {
+  std::uint32_t hash = 2166136261u;
+  for (char c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  }
+  return hash;
+}
+
+bool EqualsFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + ('a' - 'A'));
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + ('a' - 'A'));
+    if (x != y) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::size_t IniDocument::KeyIndex::Find(std::string_view name, const std::vector<Line>& lines) const {
+  if (slots_.empty()) return kNoLine;
+  const std::uint32_t hash = FoldedHash(name);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask; slots_[i].line; i = (i + 1) & mask) {
+    if (slots_[i].hash == hash && EqualsFolded(lines[slots_[i].line - 1].name, name)) return slots_[i].line - 1;
+  }
+  return kNoLine;
+}
+
+std::size_t IniDocument::KeyIndex::FindOrAdd(std::string_view name, std::size_t line, const std::vector<Line>& lines) {
+  if ((count_ + 1) * 2 > slots_.size()) {
+    // At most half full, so that a miss ends after a slot or two.
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(16, old.size() * 2), Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (!slot.line) continue;
+      std::size_t i = slot.hash & mask;
+      while (slots_[i].line) i = (i + 1) & mask;
+      slots_[i] = slot;
+    }
+  }
+  const std::uint32_t hash = FoldedHash(name);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  for (; slots_[i].line; i = (i + 1) & mask) {
+    if (slots_[i].hash == hash && EqualsFolded(lines[slots_[i].line - 1].name, name)) return slots_[i].line - 1;
+  }
+  slots_[i] = {hash, static_cast<std::uint32_t>(line + 1)};
+  ++count_;
+  return kNoLine;
+}
 
 std::string Utf8ToCp1252Marked(std::string_view utf8) {
   if (std::optional<std::string> exact = Utf8ToCp1252(utf8)) return *std::move(exact);
@@ -116,19 +173,19 @@ bool IniDocument::SelectGroup(std::string_view name) {
   return true;
 }
 
+void IniDocument::IndexKeys(const Section& section) const {
+  if (section.indexed) return;
+  for (std::size_t i = 0; i < section.lines.size(); ++i) {
+    if (section.lines[i].kind == Line::Kind::Key) section.keys.FindOrAdd(section.lines[i].name, i, section.lines);
+  }
+  section.indexed = true;
+}
+
 std::size_t IniDocument::FindKey(std::string_view key) const {
   if (pending_) return kNoLine;
   const Section& section = sections_[current_];
-  if (!section.indexed) {
-    for (std::size_t i = 0; i < section.lines.size(); ++i) {
-      if (section.lines[i].kind == Line::Kind::Key) {
-        section.keys.try_emplace(FoldAsciiCase(section.lines[i].name), i);
-      }
-    }
-    section.indexed = true;
-  }
-  const auto found = section.keys.find(FoldAsciiCase(ToStored(key)));
-  return found == section.keys.end() ? kNoLine : found->second;
+  IndexKeys(section);
+  return section.keys.Find(ToStored(key), section.lines);
 }
 
 std::int32_t IniDocument::ReadInteger(std::string_view key, std::int32_t fallback) const {
@@ -176,17 +233,25 @@ void IniDocument::WriteStoredText(std::string_view key, std::string_view stored)
 void IniDocument::SetKey(std::string_view key, std::string value) {
   Section& section = WritableSection();
   std::string name = ToStored(key);
-  if (const std::size_t index = FindKey(key); index != kNoLine) {
+  IndexKeys(section);
+  if (const std::size_t index = section.keys.FindOrAdd(name, section.lines.size(), section.lines); index != kNoLine) {
     section.lines[index].name = std::move(name);
     section.lines[index].value = std::move(value);
     return;
   }
-  section.keys.try_emplace(FoldAsciiCase(name), section.lines.size());
   section.lines.push_back({Line::Kind::Key, std::move(name), std::move(value)});
 }
 
 std::string IniDocument::Serialize() const {
+  // The text's size first, so that a long list is written into one buffer of the right size
+  // rather than into ever larger copies of it.
+  std::size_t size = 2 * kByteOrderMark.size() + 2 * kLineEnd.size();
+  for (const Section& section : sections_) {
+    size += section.name.size() + 2 + kLineEnd.size();
+    for (const Line& line : section.lines) size += line.name.size() + line.value.size() + 3 + kLineEnd.size();
+  }
   std::string out;
+  out.reserve(size);
   if (encoding_ == Encoding::Utf8) {
     out += kByteOrderMark;
     out += kLineEnd;

@@ -62,13 +62,32 @@ class IniDocument {
     std::string name;   // the key's name, the comment's text, or a line without "=" as it stood
     std::string value;  // keys only: the text after "=" less its leading blanks and tabs
   };
+  // An open-addressing table of line numbers, each with its name's hash: no copy of the
+  // names and no allocation per key, so that a group of 100,000 keys stays a few compact
+  // arrays and its cost per key does not grow with its size.
+  class KeyIndex {
+   public:
+    // The line of the first key named `name`, or kNoLine.
+    std::size_t Find(std::string_view name, const std::vector<Line>& lines) const;
+    // The line of the first key named `name`; when there is none, `line` becomes that key's
+    // line (the caller adds it) and the result is kNoLine. One look-up either way.
+    std::size_t FindOrAdd(std::string_view name, std::size_t line, const std::vector<Line>& lines);
+
+   private:
+    struct Slot {
+      std::uint32_t hash = 0;
+      std::uint32_t line = 0;  // line number + 1; 0: empty
+    };
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+  };
   struct Section {
     bool hasHeader = false;  // false only for the lines above the first group header
     std::string name;
     std::vector<Line> lines;
-    // Lower-cased key name -> index of its first key line, built at the first look-up, so
-    // that reading Entry0..EntryN of a long list costs one hash look-up per key.
-    mutable std::unordered_map<std::string, std::size_t> keys;
+    // Key name (A-Z folded) -> index of its first key line, built at the first look-up, so
+    // that reading or writing Entry0..EntryN of a long list costs one hash look-up per key.
+    mutable KeyIndex keys;
     mutable bool indexed = false;
   };
 
@@ -77,6 +96,7 @@ class IniDocument {
   static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
   // Index of the key's line in the current section, or kNoLine (also while a group is pending).
   std::size_t FindKey(std::string_view key) const;
+  void IndexKeys(const Section& section) const;
   Section& WritableSection();
   void SetKey(std::string_view key, std::string value);
   // Between the caller's Windows-1252 bytes and the document's own encoding.

@@ -1,5 +1,6 @@
 // Arbitrary bytes as a wallpaper file, through the preview's whole image loader: recognition
-// by content, the icon directory, our BMP loader, libjpeg-turbo and OpenJPEG from memory, and
+// by content, the icon directory, our BMP loader, libjpeg-turbo, our reader of progressive
+// JPEGs' DC scans (also straight, whatever size the file claims) and OpenJPEG from memory, and
 // the area resampler. Beyond "no crash, no sanitizer report, no leak": a picture that comes
 // out is exactly 135 x 100, and the first byte also picks a second, odd output size so that
 // enlarging and uneven ratios are exercised too.
@@ -9,6 +10,7 @@
 #include <span>
 
 #include "image/ImageFormat.h"
+#include "image/JpegDcDecoder.h"
 #include "image/PreviewPixels.h"
 
 using namespace vistrel;
@@ -21,6 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (const std::optional<RgbImage> image = MakePreviewPixels(file)) {
     if (image->width != 135 || image->height != 100 || image->pixels.size() != 135u * 100 * 3) std::abort();
+  }
+  std::optional<RgbImage> eighth;
+  if (DecodeJpegEighth(file, eighth) == JpegDcOutcome::Decoded) {
+    if (!eighth || eighth->pixels.size() != static_cast<std::size_t>(eighth->width) * eighth->height * 3) std::abort();
+  } else if (eighth) {
+    std::abort();
   }
   if (size > 0) {
     const int width = 1 + data[0] % 7 * 40, height = 1 + data[0] / 7 % 5 * 50;

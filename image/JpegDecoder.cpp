@@ -9,6 +9,7 @@
 #include <jerror.h>
 
 #include "image/AreaResampler.h"
+#include "image/JpegDcDecoder.h"
 #include "image/PreviewSize.h"
 
 namespace vistrel {
@@ -207,6 +208,12 @@ int ChooseJpegScale(int width, int height, int targetWidth, int targetHeight) {
 }
 
 std::optional<RgbImage> ResampleJpeg(Bytes file, int width, int height, bool fullSize) {
+  if (!fullSize) {
+    // A progressive file's 1/8 picture is in its DC scans: no need for libjpeg's buffer of the
+    // whole picture's coefficients.
+    std::optional<RgbImage> picture;
+    if (ResampleJpegByDc(file, width, height, picture) != JpegDcOutcome::NotForThisPath) return picture;
+  }
   ResamplingReceiver receiver(width, height);
   if (!DecodeJpeg(file, width, height, fullSize, receiver)) return std::nullopt;
   return receiver.Finish();

@@ -59,7 +59,19 @@ class MainWindow {
     for (const std::string& text : texts) AppendRow(text);
   }
   virtual void RemoveRow(int row) = 0;
+  // Removes `rows` (ascending, each at most once) at once, for the same reason.
+  virtual void RemoveRows(const std::vector<int>& rows) {
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) RemoveRow(*row);
+  }
   virtual bool IsRowSelected(int row) const = 0;
+  // The selected rows, ascending.
+  virtual std::vector<int> SelectedRows() const {
+    std::vector<int> rows;
+    for (int row = 0; row < RowCount(); ++row) {
+      if (IsRowSelected(row)) rows.push_back(row);
+    }
+    return rows;
+  }
   // The lowest selected row, or kNoRow.
   virtual int FirstSelectedRow() const = 0;
   // Clears the selection, then selects, focuses and shows `row`; a row outside the list

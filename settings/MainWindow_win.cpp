@@ -346,6 +346,26 @@ void MainWindowWin::RemoveRow(int row) {
   ScheduleColumnFit();
 }
 
+void MainWindowWin::RemoveRows(const std::vector<int>& rows) {
+  HWND list = Control(kThemeList);
+  if (!list || rows.empty()) return;
+  // As with adding: a list that redraws lays itself out after every row it loses.
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) RemoveRow(*row);
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+}
+
+std::vector<int> MainWindowWin::SelectedRows() const {
+  std::vector<int> rows;
+  HWND list = Control(kThemeList);
+  for (int row = -1;;) {
+    row = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED));
+    if (row < 0 || (!rows.empty() && row <= rows.back())) return rows;
+    rows.push_back(row);
+  }
+}
+
 bool MainWindowWin::IsRowSelected(int row) const {
   return SendMessageA(Control(kThemeList), LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED;
 }

@@ -41,7 +41,9 @@ class MainWindowWin final : public MainWindow {
   void AppendRow(const std::string& text) override;
   void AppendRows(const std::vector<std::string>& texts) override;
   void RemoveRow(int row) override;
+  void RemoveRows(const std::vector<int>& rows) override;
   bool IsRowSelected(int row) const override;
+  std::vector<int> SelectedRows() const override;
   int FirstSelectedRow() const override;
   void SelectRow(int row) override;
   void SetStatusText(int field, const std::string& text) override;

@@ -195,13 +195,14 @@ void SettingsProgram::Add() {
 
 void SettingsProgram::Remove() {
   if (services_.Ask(texts::kQuestionCaption, texts::kRemoveQuestion)) {
-    for (int row = window_.RowCount() - 1; row >= 0; --row) {
-      if (!window_.IsRowSelected(row)) continue;
-      window_.RemoveRow(row);
-      RemoveWallpaperSlot(state_.wallpaperSlots, row);
+    const std::vector<int> selected = window_.SelectedRows();
+    window_.RemoveRows(selected);
+    // From the highest row down, so that the numbers of the rows still to be visited hold.
+    for (auto row = selected.rbegin(); row != selected.rend(); ++row) {
+      RemoveWallpaperSlot(state_.wallpaperSlots, *row);
       // The row that now sits in the last slot, if any, came from beyond the table and has no
       // extra wallpapers; left alone, it would inherit the list of the theme just removed.
-      if (HasWallpaperSlot(row)) state_.wallpaperSlots.SetSlot(kLastWallpaperSlot, "");
+      if (HasWallpaperSlot(*row)) state_.wallpaperSlots.SetSlot(kLastWallpaperSlot, "");
       state_.refreshPending = true;
       state_.modified = true;
     }

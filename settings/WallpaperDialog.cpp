@@ -1,5 +1,7 @@
 #include "settings/WallpaperDialog.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "common/AnsiText.h"
@@ -56,6 +58,37 @@ std::string WallpaperListText(const std::string& folder, const std::vector<Wallp
   return text;
 }
 
+namespace {
+
+constexpr std::string_view kRestEnds = "\\/*";
+
+}  // namespace
+
+StoredListTest::StoredListTest(const std::string& stored, const std::string& folder)
+    : stored_(LowerCaseAnsi(stored)), folder_(LowerCaseAnsi(folder)) {
+  // A rest that begins right after the folder's own last separator cannot run across one.
+  if (folder_.empty() || (folder_.back() != '\\' && folder_.back() != '/')) return;
+  const std::string_view text = stored_;
+  for (std::size_t at = text.find(folder_); at != std::string_view::npos; at = text.find(folder_, at + 1)) {
+    const std::size_t start = at + folder_.size();
+    const std::size_t end = text.find_first_of(kRestEnds, start);
+    rests_.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+  }
+  std::sort(rests_.begin(), rests_.end());
+  indexed_ = true;
+}
+
+bool StoredListTest::Holds(const std::string& path) const {
+  const std::string lower = LowerCaseAnsi(path);
+  const std::string_view rest = std::string_view(lower).substr(std::min(folder_.size(), lower.size()));
+  if (!indexed_ || !lower.starts_with(folder_) || rest.find_first_of(kRestEnds) != std::string_view::npos) {
+    return stored_.find(lower) != std::string::npos;
+  }
+  // The rests that begin with `rest` sort right from where `rest` itself would go.
+  const auto first = std::lower_bound(rests_.begin(), rests_.end(), rest);
+  return first != rests_.end() && first->starts_with(rest);
+}
+
 std::string FolderChoiceStart(const std::string& folder) {
   const bool root = folder == "\\" || (folder.size() == 3 && folder[1] == ':' && folder[2] == '\\');
   if (root || folder.empty() || folder.back() != '\\') return folder;
@@ -102,28 +135,30 @@ std::string WallpaperDialog::StartFolder() {
 }
 
 void WallpaperDialog::ListFolder() {
+  std::vector<WallpaperRow> files = FileRows(folder_, system_.ListFolder(folder_), themeWallpaper_);
+  window_.BeginRowChanges();
   window_.ClearRows();
   // New rows are all unticked, and the box says so.
   window_.SetSelectAllTicked(false);
-  rows_.assign(1, standardRow_);
   window_.AppendRow(standardRow_, true);
   window_.SetRowTicked(kStandardRow, true);
-  for (WallpaperRow& row : FileRows(folder_, system_.ListFolder(folder_), themeWallpaper_)) {
-    window_.AppendRow(row, false);
-    rows_.push_back(std::move(row));
-  }
+  window_.AppendRows(files);
+  window_.EndRowChanges();
+  rows_.assign(1, standardRow_);
+  rows_.insert(rows_.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
 }
 
 void WallpaperDialog::PreTick() {
   // A plain substring test, so a stored path can tick more than its own file (a.jpg.JPG ticks
   // a.jpg too); that is how lists have always been read back.
-  const std::string stored = LowerCaseAnsi(slots_.Slot(themePosition_));
+  const std::string& stored = slots_.Slot(themePosition_);
   if (stored.empty()) return;
+  const StoredListTest test(stored, folder_);
+  window_.BeginRowChanges();
   for (std::size_t r = 0; r < rows_.size(); ++r) {
-    if (stored.find(LowerCaseAnsi(RowPath(folder_, rows_[r]))) != std::string::npos) {
-      window_.SetRowTicked(static_cast<int>(r), true);
-    }
+    if (test.Holds(RowPath(folder_, rows_[r]))) window_.SetRowTicked(static_cast<int>(r), true);
   }
+  window_.EndRowChanges();
 }
 
 void WallpaperDialog::HandleEvent(WallpaperDialogEvent event) {
@@ -164,10 +199,13 @@ void WallpaperDialog::KeepStandardRow() {
 
 void WallpaperDialog::TickAllFiles() {
   const bool ticked = window_.IsSelectAllTicked();
-  for (int row = kStandardRow + 1; row < window_.RowCount(); ++row) {
+  window_.BeginRowChanges();
+  const int rows = window_.RowCount();
+  for (int row = kStandardRow + 1; row < rows; ++row) {
     window_.SetRowTicked(row, ticked);
     window_.DeselectRow(row);
   }
+  window_.EndRowChanges();
 }
 
 void WallpaperDialog::ChangeFolder() {

@@ -4,6 +4,7 @@
 // window and the system it asks (theme file, folder listing, folder choice, the main window)
 // are interfaces: WallpaperDialog_win.cpp implements them on Win32, the native tests fake them.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "settings/WallpaperSlots.h"
@@ -62,6 +63,14 @@ class WallpaperDialogWindow {
   virtual void ClearRows() = 0;
   // Appends a row, unticked; the standard row is drawn in grey.
   virtual void AppendRow(const WallpaperRow& row, bool standard) = 0;
+  // Appends file rows at once: the Win32 list lays itself out anew after each row it is
+  // given singly.
+  virtual void AppendRows(const std::vector<WallpaperRow>& rows) {
+    for (const WallpaperRow& row : rows) AppendRow(row, false);
+  }
+  // Around many changes of rows and ticks: the list is drawn once, at the end.
+  virtual void BeginRowChanges() {}
+  virtual void EndRowChanges() {}
   virtual int RowCount() const = 0;
   virtual bool IsRowTicked(int row) const = 0;
   virtual void SetRowTicked(int row, bool ticked) = 0;
@@ -97,6 +106,24 @@ std::string RowPath(const std::string& folder, const WallpaperRow& row);
 // the empty text when no row is ticked. `ticked[i]` belongs to rows[i].
 std::string WallpaperListText(const std::string& folder, const std::vector<WallpaperRow>& rows,
                               const std::vector<bool>& ticked);
+// Tells which row paths a stored wallpaper list text holds anywhere, without regard to case:
+// the plain substring test, in time linear in the text and the rows rather than their
+// product. `folder` is the folder that every path asked about begins with.
+class StoredListTest {
+ public:
+  StoredListTest(const std::string& stored, const std::string& folder);
+  bool Holds(const std::string& path) const;
+
+ private:
+  std::string stored_;  // both lower case
+  std::string folder_;
+  // Where the folder occurs in the text: what follows each occurrence up to the next
+  // separator or "*". A path of the folder whose rest has none of those lies in the text
+  // exactly when its rest begins one of these.
+  std::vector<std::string_view> rests_;
+  bool indexed_ = false;
+};
+
 // Where the folder-choice dialog starts: the folder without its trailing backslash, except for
 // a drive root ("C:" alone would mean the drive's current folder).
 std::string FolderChoiceStart(const std::string& folder);

@@ -173,7 +173,9 @@ void WallpaperDialogWindowWin::FitFileListColumns() {
 }
 
 void WallpaperDialogWindowWin::SetUpFileList() {
-  HWND list = Control(kWallpaperFileListId);
+  // Kept at hand: the row operations run once per row, and looking a control up among the
+  // panel's children costs a round trip to the window server under Wine.
+  HWND list = fileList_ = Control(kWallpaperFileListId);
   if (!list) return;
   SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, kFileListExtendedStyle, kFileListExtendedStyle);
   const std::pair<const char*, int> columns[] = {{texts::kNameColumn, ScaleToDpi(kNameColumnWidth, dpi_)},
@@ -191,7 +193,7 @@ void WallpaperDialogWindowWin::SetUpFileList() {
 void WallpaperDialogWindowWin::Show() {
   ShowWindow(window_, SW_SHOWNORMAL);
   UpdateWindow(window_);
-  if (HWND list = Control(kWallpaperFileListId)) SetFocus(list);
+  if (HWND list = fileList_) SetFocus(list);
 }
 
 void WallpaperDialogWindowWin::Destroy() {
@@ -199,6 +201,7 @@ void WallpaperDialogWindowWin::Destroy() {
   HWND window = window_;
   window_ = nullptr;
   panel_ = nullptr;
+  fileList_ = nullptr;
   DestroyWindow(window);
 }
 
@@ -220,17 +223,21 @@ int WallpaperDialogWindowWin::FolderListSelection() const {
 }
 
 void WallpaperDialogWindowWin::ClearRows() {
-  SendMessageA(Control(kWallpaperFileListId), LVM_DELETEALLITEMS, 0, 0);
+  SendMessageA(fileList_, LVM_DELETEALLITEMS, 0, 0);
   ScheduleColumnFit();
 }
 
 void WallpaperDialogWindowWin::AppendRow(const WallpaperRow& row, bool standard) {
-  HWND list = Control(kWallpaperFileListId);
+  HWND list = fileList_;
   LVITEMA item{};
-  item.mask = LVIF_TEXT | LVIF_PARAM;
+  // Unticked from the start: the list would otherwise set the check box's state as a change
+  // of its own, notifications included.
+  item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
   item.iItem = RowCount();
   item.pszText = const_cast<char*>(row.name.c_str());
   item.lParam = standard ? kStandardRowTag : 0;
+  item.state = INDEXTOSTATEIMAGEMASK(1);
+  item.stateMask = LVIS_STATEIMAGEMASK;
   const auto index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
   if (index < 0) return;
   ScheduleColumnFit();
@@ -240,12 +247,35 @@ void WallpaperDialogWindowWin::AppendRow(const WallpaperRow& row, bool standard)
   SendMessageA(list, LVM_SETITEMTEXTA, index, reinterpret_cast<LPARAM>(&type));
 }
 
+void WallpaperDialogWindowWin::AppendRows(const std::vector<WallpaperRow>& rows) {
+  HWND list = fileList_;
+  if (!list || rows.empty()) return;
+  SendMessageA(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(RowCount()) + rows.size(), 0);
+  BeginRowChanges();
+  for (const WallpaperRow& row : rows) AppendRow(row, false);
+  EndRowChanges();
+}
+
+// A list that redraws lays itself out after every row it gains or loses and repaints every
+// tick it shows; without redrawing it does so once, at the end. Nested calls count.
+void WallpaperDialogWindowWin::BeginRowChanges() {
+  HWND list = fileList_;
+  if (list && rowChangeDepth_++ == 0) SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+}
+
+void WallpaperDialogWindowWin::EndRowChanges() {
+  HWND list = fileList_;
+  if (!list || rowChangeDepth_ == 0 || --rowChangeDepth_ > 0) return;
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+}
+
 int WallpaperDialogWindowWin::RowCount() const {
-  return static_cast<int>(SendMessageA(Control(kWallpaperFileListId), LVM_GETITEMCOUNT, 0, 0));
+  return static_cast<int>(SendMessageA(fileList_, LVM_GETITEMCOUNT, 0, 0));
 }
 
 bool WallpaperDialogWindowWin::IsRowTicked(int row) const {
-  const auto state = SendMessageA(Control(kWallpaperFileListId), LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK);
+  const auto state = SendMessageA(fileList_, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK);
   return ((state & LVIS_STATEIMAGEMASK) >> 12) == 2;
 }
 
@@ -253,18 +283,18 @@ void WallpaperDialogWindowWin::SetRowTicked(int row, bool ticked) {
   LVITEMA item{};
   item.stateMask = LVIS_STATEIMAGEMASK;
   item.state = INDEXTOSTATEIMAGEMASK(ticked ? 2 : 1);
-  SendMessageA(Control(kWallpaperFileListId), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+  SendMessageA(fileList_, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
 }
 
 int WallpaperDialogWindowWin::SelectedRow() const {
   return static_cast<int>(
-      SendMessageA(Control(kWallpaperFileListId), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+      SendMessageA(fileList_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 void WallpaperDialogWindowWin::DeselectRow(int row) {
   LVITEMA item{};
   item.stateMask = LVIS_SELECTED;
-  SendMessageA(Control(kWallpaperFileListId), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+  SendMessageA(fileList_, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
 }
 
 bool WallpaperDialogWindowWin::IsSelectAllTicked() const {
@@ -321,6 +351,7 @@ LRESULT WallpaperDialogWindowWin::OnMessage(UINT message, WPARAM wParam, LPARAM 
       HWND gone = window_;
       window_ = nullptr;
       panel_ = nullptr;
+      fileList_ = nullptr;
       Emit(WallpaperDialogEvent::Cancel);
       return DefWindowProcA(gone, message, wParam, lParam);
     }

@@ -37,6 +37,9 @@ class WallpaperDialogWindowWin final : public WallpaperDialogWindow {
   int FolderListSelection() const override;
   void ClearRows() override;
   void AppendRow(const WallpaperRow& row, bool standard) override;
+  void AppendRows(const std::vector<WallpaperRow>& rows) override;
+  void BeginRowChanges() override;
+  void EndRowChanges() override;
   int RowCount() const override;
   bool IsRowTicked(int row) const override;
   void SetRowTicked(int row, bool ticked) override;
@@ -70,6 +73,7 @@ class WallpaperDialogWindowWin final : public WallpaperDialogWindow {
   EventSink sink_;
   HWND window_ = nullptr;
   HWND panel_ = nullptr;
+  HWND fileList_ = nullptr;
   int dpi_ = 96;
   SIZE frame_{};
   ScaledGuiFont font_;
@@ -77,6 +81,7 @@ class WallpaperDialogWindowWin final : public WallpaperDialogWindow {
   bool columnFitPosted_ = false;
   // Many notifications of the list view reach the logic as one event, after the list is done.
   bool listEventPosted_ = false;
+  int rowChangeDepth_ = 0;  // BeginRowChanges calls not yet ended
 };
 
 }  // namespace vistrel

@@ -5,7 +5,9 @@
 //   (c) the floor for JPEG: libjpeg-turbo decoding at 1/8 scale and doing nothing else.
 // Times are the median (and the best) of several runs; peak memory is the resident set size
 // of child processes. The goals: on JPEG at most 1.2 x (c) and faster than (b); memory at
-// most a few MB above the file's own size for every format.
+// most a few MB above the file's own size for every format. Progressive JPEGs, when their
+// files are there, get a table of their own against their baseline twins: at most 2 x the
+// twin's time, and within 2 levels on average of the full decode.
 //
 //   vistrel_bench_preview [folder]   (default: $VISTREL_BENCH_IMAGES; see scripts/bench-images.sh)
 #include <fcntl.h>
@@ -259,6 +261,73 @@ void MeasureInProcess(Row& row) {
   row.meanDifference = static_cast<double>(sum) / scaled->pixels.size();
 }
 
+// A progressive JPEG against its baseline twin (the same coefficients stored sequentially):
+// our preview of each, the picture of the progressive file against the full-size decode of the
+// twin (libjpeg could not hold a 10K or 16K progressive file's coefficients in its 256 MB),
+// and the memory of both.
+struct ProgressiveRow {
+  std::string size;
+  std::string progressive, twin;
+  double progressiveMb = 0;
+  std::optional<Figures> ours, twinOurs;
+  long oursExtraKb = -1, twinExtraKb = -1;
+  ProcessFigures tool, twinTool;
+  bool shown = false;
+  double meanDifference = 0;
+  int largestDifference = 0;
+};
+
+void MeasureProgressive(ProgressiveRow& row, const std::string& scratch) {
+  row.oursExtraKb = ExtraPeakKb(row.progressive, [](const Bytes& f) { vistrel::MakePreviewPixels(f); });
+  row.twinExtraKb = ExtraPeakKb(row.twin, [](const Bytes& f) { vistrel::MakePreviewPixels(f); });
+  const std::string out = scratch + "/out.ppm";
+  row.tool = TimeProcess({VISTREL_PREVIEW_TOOL, row.progressive, out}, 5);
+  row.twinTool = TimeProcess({VISTREL_PREVIEW_TOOL, row.twin, out}, 5);
+}
+
+void MeasureProgressiveInProcess(ProgressiveRow& row) {
+  const Bytes progressive = ReadWholeFile(row.progressive);
+  const Bytes twin = ReadWholeFile(row.twin);
+  std::vector<double> ours, twinOurs;
+  for (int i = 0; i < 5; ++i) {
+    ours.push_back(CpuTimeOf([&] { vistrel::MakePreviewPixels(progressive); }));
+    twinOurs.push_back(CpuTimeOf([&] { vistrel::MakePreviewPixels(twin); }));
+  }
+  row.ours = Summarise(ours);
+  row.twinOurs = Summarise(twinOurs);
+  const std::optional<vistrel::RgbImage> scaled = vistrel::MakePreviewPixels(progressive);
+  const std::optional<vistrel::RgbImage> reference = vistrel::MakePreviewPixels(twin, true);
+  row.shown = scaled.has_value();
+  if (!scaled || !reference) return;
+  long sum = 0;
+  for (std::size_t i = 0; i < scaled->pixels.size(); ++i) {
+    const int d = std::abs(scaled->pixels[i] - reference->pixels[i]);
+    sum += d;
+    row.largestDifference = std::max(row.largestDifference, d);
+  }
+  row.meanDifference = static_cast<double>(sum) / scaled->pixels.size();
+}
+
+void PrintProgressive(const std::vector<ProgressiveRow>& rows) {
+  if (rows.empty()) return;
+  std::printf("\nProgressive JPEGs against their baseline twins (jpegtran: same coefficients, sequential).\n"
+              "In-process processor time in ms, median (best); difference: our preview of the progressive\n"
+              "file against the full-size decode of the twin, mean / largest; growth: peak memory while\n"
+              "decoding, MB; tool: whole process, processor ms median and peak MB.\n");
+  std::printf("%-11s %6s | %5s %15s %15s %6s | %12s | %8s %8s | %15s %7s %15s %7s\n", "size", "MB", "shown",
+              "progressive", "baseline twin", "ratio", "difference", "growth", "twin", "tool", "peak", "tool twin",
+              "peak");
+  for (const ProgressiveRow& r : rows) {
+    char difference[32];
+    std::snprintf(difference, sizeof difference, "%.2f / %d", r.meanDifference, r.largestDifference);
+    std::printf("%-11s %6.1f | %5s %15s %15s %6s | %12s | %8s %8s | %15s %7s %15s %7s\n", r.size.c_str(),
+                r.progressiveMb, r.shown ? "yes" : "no", Cell(r.ours).c_str(), Cell(r.twinOurs).c_str(),
+                Ratio(r.ours, r.twinOurs).c_str(), r.shown ? difference : "-", Megabytes(r.oursExtraKb).c_str(),
+                Megabytes(r.twinExtraKb).c_str(), Cell(r.tool.cpu).c_str(), Megabytes(r.tool.peakKb).c_str(),
+                Cell(r.twinTool.cpu).c_str(), Megabytes(r.twinTool.peakKb).c_str());
+  }
+}
+
 // The tool's own footprint: its peak on a one-pixel BMP.
 long ToolBaselineKb(const std::string& scratch) {
   const std::string path = scratch + "/one-pixel.bmp";
@@ -294,9 +363,21 @@ int main(int argc, char** argv) {
     row.runs = size > 8'000'000 ? 5 : 11;
     rows.push_back(row);
   }
+  std::vector<ProgressiveRow> progressiveRows;
+  for (const char* size : {"7680x4320", "10240x5760", "15360x8640"}) {
+    ProgressiveRow row;
+    row.size = size;
+    row.progressive = folder + "/photo-" + size + "-progressive.jpg";
+    row.twin = folder + "/photo-" + size + "-baseline-twin.jpg";
+    if (!std::filesystem::exists(row.progressive) || !std::filesystem::exists(row.twin)) continue;
+    row.progressiveMb = std::filesystem::file_size(row.progressive) / (1024.0 * 1024.0);
+    progressiveRows.push_back(row);
+  }
   const long baselineKb = ToolBaselineKb(scratch);
   for (Row& row : rows) MeasureProcesses(row, scratch);
+  for (ProgressiveRow& row : progressiveRows) MeasureProgressive(row, scratch);
   for (Row& row : rows) MeasureInProcess(row);
+  for (ProgressiveRow& row : progressiveRows) MeasureProgressiveInProcess(row);
   std::filesystem::remove_all(scratch);
 
   std::printf("\nPreview to 135 x 100 in-process, processor time in ms: median (best)\n");
@@ -334,5 +415,6 @@ int main(int argc, char** argv) {
                 SignedMegabytes(r.tool.peakKb - baselineKb - static_cast<long>(r.fileMb * 1024)).c_str(),
                 Megabytes(r.toolFull.peakKb).c_str(), Megabytes(r.vips.peakKb ? r.vips.peakKb : -1).c_str(),
                 Megabytes(r.djpeg.peakKb ? r.djpeg.peakKb : -1).c_str());
+  PrintProgressive(progressiveRows);
   return 0;
 }

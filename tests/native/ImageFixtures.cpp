@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 #include <jpeglib.h>
@@ -146,6 +147,16 @@ ByteVector EncodeJpeg(const RgbImage& image, const JpegOptions& options) {
   jpeg_set_quality(&info, options.quality, TRUE);
   if (!options.subsampleChroma && !options.grey) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
   if (options.progressive) jpeg_simple_progression(&info);
+  // Component, first and last coefficient, bit positions.
+  static const jpeg_scan_info separateDc[] = {
+      {1, {0}, 0, 0, 0, 1}, {1, {1}, 0, 0, 0, 0}, {1, {2}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0},
+      {1, {1}, 1, 63, 0, 0}, {1, {2}, 1, 63, 0, 0}, {1, {0}, 0, 0, 1, 0},
+  };
+  if (options.separateDcScans && !options.grey) {
+    info.scan_info = separateDc;
+    info.num_scans = static_cast<int>(std::size(separateDc));
+  }
+  info.restart_interval = static_cast<unsigned>(options.restartInterval);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(&image.pixels[static_cast<std::size_t>(info.next_scanline) * image.width * 3]);

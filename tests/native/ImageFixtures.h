@@ -29,11 +29,15 @@ struct Difference {
 Difference Compare(const RgbImage& a, const RgbImage& b);
 
 // JPEG through libjpeg: quality, optional progressive mode, and 4:4:4 or 4:2:0 sampling.
+// separateDcScans: progressive with the DC of each component in a scan of its own, the
+// luminance DC sent in two steps whose second comes after all AC scans.
 struct JpegOptions {
   int quality = 90;
   bool progressive = false;
   bool subsampleChroma = true;
   bool grey = false;
+  int restartInterval = 0;  // in MCUs; 0: none
+  bool separateDcScans = false;
 };
 ByteVector EncodeJpeg(const RgbImage& image, const JpegOptions& options = {});
 

@@ -87,7 +87,8 @@ TEST(JpegDecoder, SqueezedWithoutKeepingProportions) {
 }
 
 // The scaled decode is the fast path; the full decode is the reference. Tolerance, as mean
-// absolute difference per channel / largest difference of one channel: photographs 0.75 / 6;
+// absolute difference per channel / largest difference of one channel: photographs 0.75 / 6 (1.5 / 12 for a
+// progressive 4:2:0 one, whose chroma comes from its DC alone);
 // sharp patterns 6 / 48. Sharp patterns are far worse because only whole 8 x 8 blocks are
 // known at 1/8, and output pixels that cover a block in part take it as flat: thin lines
 // every 5 and 7 pixels beat against the block grid (about 7 levels off there), and under
@@ -103,6 +104,8 @@ TEST(JpegDecoder, ScaledDecodeMatchesTheFullDecode) {
   const Case cases[] = {
       {"photo 1920 x 1080 (scale 2/8)", fixtures::MakePhotoLike(1920, 1080), {90}, 0.75, 6},
       {"photo 2160 x 1600, 4:4:4, progressive (1/8)", fixtures::MakePhotoLike(2160, 1600, 7), {85, true, false}, 0.75, 6},
+      // From the DC scans alone: the chroma of each 16 x 16 block is its mean.
+      {"photo 2400 x 1600, 4:2:0, progressive (1/8)", fixtures::MakePhotoLike(2400, 1600, 11), {90, true}, 1.5, 12},
       {"photo 1000 x 750 (4/8)", fixtures::MakePhotoLike(1000, 750, 3), {90}, 0.75, 6},
       {"sharp patterns 1920 x 1080 (2/8)", fixtures::MakeSharpPattern(1920, 1080), {95}, 6, 48},
       {"sharp patterns 1366 x 768, 4:4:4 (4/8)", fixtures::MakeSharpPattern(1366, 768), {95, false, false}, 6, 48},

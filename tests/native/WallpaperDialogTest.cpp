@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 
+#include "common/AnsiText.h"
+
 namespace vistrel {
 namespace {
 
@@ -197,6 +199,27 @@ TEST(WallpaperDialogRules, ListTextHoldsTheTickedPathsWithTypesInUpperCaseAndPos
   EXPECT_EQ(WallpaperListText("D:\\Bilder\\", rows, {true, false, true}), "D:\\Bilder\\Berg.JPG*D:\\Bilder\\See.JPEG*0");
   EXPECT_EQ(WallpaperListText("D:\\Bilder\\", rows, {false, false, false}), "");
   EXPECT_EQ(WallpaperListText("D:\\Bilder\\", {}, {}), "");
+}
+
+// The quick test answers exactly as the plain case-blind substring test, also where a stored
+// path runs on past a row's path, starts inside another folder, or has separators of either
+// kind, and for folders without a trailing separator.
+TEST(WallpaperDialogRules, StoredListTestAnswersAsThePlainSubstringTest) {
+  const std::string stored =
+      "D:\\Bilder\\a.jpg.JPG*d:\\BILDER\\b.jpg*X:\\d:\\bilder\\c.bmp*D:\\Bilder\\Urlaub\\d.jpg*"
+      "D:/Bilder/e.JPEG*D:\\Bilder\\f.jpg \\g.jpg*D:\\Bilder\\\xC4.JPG*D:\\Bilder\\ab*0";
+  const std::string paths[] = {
+      "a.jpg", "a.jpg.jpg", "a.jp", "A.JPG.JPG.JPG", "b.JPG", "c.BMP", "Urlaub", "d.jpg", "e.jpeg", "f.jpg",
+      "f.jpg \\g.jpg", "g.jpg", "\xE4.jpg", "\xC4.JPG", "ab", "a", "", "*0", "b.jpg*X:", "h.jpg", "e.JPEG",
+  };
+  for (const std::string folder : {"D:\\Bilder\\", "d:\\bilder\\urlaub\\", "D:/Bilder/", "D:\\Bild", "", "X:\\"}) {
+    const StoredListTest test(stored, folder);
+    for (const std::string& name : paths) {
+      const std::string path = folder + name;
+      const bool plain = LowerCaseAnsi(stored).find(LowerCaseAnsi(path)) != std::string::npos;
+      EXPECT_EQ(test.Holds(path), plain) << path;
+    }
+  }
 }
 
 TEST(WallpaperDialogRules, FolderChoiceStartsWithoutTheTrailingBackslashExceptAtARoot) {
