@@ -29,10 +29,10 @@ progressive=.vistrel-bench-images-progressive-1
 if [ ! -f "$progressive" ]; then
   echo "bench-images: making progressive wallpapers and their baseline twins in $out (once)"
   convert -seed 7 -size 1920x1080 plasma:fractal -blur 0x2 -depth 8 base.png
-  for spec in 7680x4320:2x2 10240x5760:1x1; do
-    size=${spec%%:*}
+  for picture in 7680x4320:2x2 10240x5760:1x1; do
+    size=${picture%%:*}
     convert base.png -resize "${size}!" -seed 11 -attenuate 0.8 +noise Gaussian -quality 90 \
-      -sampling-factor "${spec##*:}" -interlace JPEG "photo-$size-progressive.jpg"
+      -sampling-factor "${picture##*:}" -interlace JPEG "photo-$size-progressive.jpg"
   done
   # 16K lies beyond ImageMagick's default pixel cache limits (128 megapixels): libvips makes it,
   # with grain of its own.
