@@ -18,12 +18,14 @@
 
 #include "doubles/personalization/Install.h"
 #include "e2e/support/FaultTable.h"
+#include "support/FileIdentity.h"
 #include "support/UnixCommand.h"
 
 namespace vistrel::e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testing::FileId;
 
 const std::string kLauncher = "Vistrel_Launch.exe";
 const std::string kSettingsProgram = "Vistrel.exe";
@@ -340,18 +342,6 @@ TEST_F(Fault, TheLauncherEndsWithinItsBoundsWhenItsSurroundingsFail) {
   DeleteFileA(userFile.c_str());
   RemoveDirectoryA(userFolder.c_str());
   EXPECT_FALSE(FileExists(box_.Dir().substr(0, 3) + "Vistrel")) << "a settings folder at the drive's root";
-}
-
-// Which file a path reaches: a link reaches its target's.
-std::string FileId(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "none";
-  BY_HANDLE_FILE_INFORMATION info{};
-  GetFileInformationByHandle(file, &info);
-  CloseHandle(file);
-  return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) + ":" +
-         std::to_string(info.nFileIndexLow);
 }
 
 // The surroundings of real machines around the settings file, for both programs: a reader that

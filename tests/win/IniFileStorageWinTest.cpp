@@ -13,26 +13,15 @@
 
 #include "common/IniFile.h"
 #include "common/IniFileStorage_win.h"
+#include "tests/support/FileIdentity.h"
 #include "tests/support/InterruptedStorage.h"
 #include "tests/support/UnixCommand.h"
 
 namespace vistrel {
 namespace {
 
+using testing::FileId;
 using testing::InterruptedStorage;
-
-// Which file a path reaches: the same after a write in place, another after a replacement; a
-// link reaches its target's.
-std::string FileId(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "none";
-  BY_HANDLE_FILE_INFORMATION info{};
-  GetFileInformationByHandle(file, &info);
-  CloseHandle(file);
-  return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) + ":" +
-         std::to_string(info.nFileIndexLow);
-}
 
 const std::string kOld = "[LastChange]\r\nDay = 3\r\n";
 const std::string kNew = "[LastChange]\r\nDay = 4\r\n";
