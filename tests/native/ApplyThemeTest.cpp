@@ -23,9 +23,9 @@ const std::string kDeskCpl =
 TEST(ThemeStartCall, ControlPanelUpToWindows7AndTheThemeFileAsADocumentAbove) {
   struct Case { const char* themePath; int osVersionCode; std::optional<ProgramCall> call; };
   const Case cases[] = {
-      {"D:\\T\\Blau.theme", 60, ProgramCall{kRundll32, kDeskCpl + "\"D:\\T\\Blau.theme\""}},
-      {"D:\\T\\Blau.theme", 75, ProgramCall{kRundll32, kDeskCpl + "\"D:\\T\\Blau.theme\""}},
-      {"D:\\T\\Blau.theme", 80, ProgramCall{kRundll32, kDeskCpl + "\"D:\\T\\Blau.theme\""}},
+      {"D:\\T\\Blau.theme", 60, ProgramCall{kRundll32, kDeskCpl + "\"D:\\T\\Blau.theme\"", false, ""}},
+      {"D:\\T\\Blau.theme", 75, ProgramCall{kRundll32, kDeskCpl + "\"D:\\T\\Blau.theme\"", false, ""}},
+      {"D:\\T\\Blau.theme", 80, ProgramCall{kRundll32, kDeskCpl + "\"D:\\T\\Blau.theme\"", false, ""}},
       {"D:\\T\\Blau.theme", 85, ProgramCall{"D:\\T\\Blau.theme", "", true, ".theme"}},
       {"D:\\T\\Blau.theme", 110, ProgramCall{"D:\\T\\Blau.theme", "", true, ".theme"}},
       {"D:\\T\\Blau.theme", 200, ProgramCall{"D:\\T\\Blau.theme", "", true, ".theme"}},
@@ -33,9 +33,9 @@ TEST(ThemeStartCall, ControlPanelUpToWindows7AndTheThemeFileAsADocumentAbove) {
       {"D:\\T\\Natur.deskthemepack", 110, ProgramCall{"D:\\T\\Natur.deskthemepack", "", true, ".deskthemepack"}},
       // References are expanded everywhere, as the preview expands them; blanks inside the path
       // stay.
-      {"%THEMES%\\Mein Thema .theme", 80, ProgramCall{kRundll32, kDeskCpl + "\"D:\\Themes\\Mein Thema .theme\""}},
+      {"%THEMES%\\Mein Thema .theme", 80, ProgramCall{kRundll32, kDeskCpl + "\"D:\\Themes\\Mein Thema .theme\"", false, ""}},
       {"%THEMES%\\x.theme", 100, ProgramCall{"D:\\Themes\\x.theme", "", true, ".theme"}},
-      {"", 70, ProgramCall{kRundll32, kDeskCpl + "\"\""}},
+      {"", 70, ProgramCall{kRundll32, kDeskCpl + "\"\"", false, ""}},
       // Above Windows 7 nothing but a theme file is ever opened.
       {"D:\\T\\Blau.theme.exe", 110, std::nullopt},
       {"D:\\T\\Blau.cmd", 90, std::nullopt},
@@ -43,7 +43,7 @@ TEST(ThemeStartCall, ControlPanelUpToWindows7AndTheThemeFileAsADocumentAbove) {
       {"D:\\T\\theme", 110, std::nullopt},
       {"", 110, std::nullopt},
       // Below it the file only ever reaches the control panel as a parameter.
-      {"D:\\T\\Blau.exe", 80, ProgramCall{kRundll32, kDeskCpl + "\"D:\\T\\Blau.exe\""}},
+      {"D:\\T\\Blau.exe", 80, ProgramCall{kRundll32, kDeskCpl + "\"D:\\T\\Blau.exe\"", false, ""}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ThemeStartCall(c.themePath, c.osVersionCode, kEnvironment), c.call)
