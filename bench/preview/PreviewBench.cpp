@@ -207,6 +207,18 @@ std::string Megabytes(long kb) {
   return text;
 }
 
+// How far a preview lies from the full decode scaled down: mean and largest level difference.
+void CompareWithReference(const vistrel::RgbImage& scaled, const vistrel::RgbImage& reference,
+                          double& meanDifference, int& largestDifference) {
+  long sum = 0;
+  for (std::size_t i = 0; i < scaled.pixels.size(); ++i) {
+    const int d = std::abs(scaled.pixels[i] - reference.pixels[i]);
+    sum += d;
+    largestDifference = std::max(largestDifference, d);
+  }
+  meanDifference = static_cast<double>(sum) / scaled.pixels.size();
+}
+
 struct Row {
   std::string name;
   std::string path;
@@ -252,13 +264,7 @@ void MeasureInProcess(Row& row) {
   const std::optional<vistrel::RgbImage> scaled = vistrel::MakePreviewPixels(file);
   const std::optional<vistrel::RgbImage> reference = vistrel::MakePreviewPixels(file, true);
   if (!scaled || !reference) return;
-  long sum = 0;
-  for (std::size_t i = 0; i < scaled->pixels.size(); ++i) {
-    const int d = std::abs(scaled->pixels[i] - reference->pixels[i]);
-    sum += d;
-    row.largestDifference = std::max(row.largestDifference, d);
-  }
-  row.meanDifference = static_cast<double>(sum) / scaled->pixels.size();
+  CompareWithReference(*scaled, *reference, row.meanDifference, row.largestDifference);
 }
 
 // A progressive JPEG against its baseline twin (the same coefficients stored sequentially):
@@ -299,13 +305,7 @@ void MeasureProgressiveInProcess(ProgressiveRow& row) {
   const std::optional<vistrel::RgbImage> reference = vistrel::MakePreviewPixels(twin, true);
   row.shown = scaled.has_value();
   if (!scaled || !reference) return;
-  long sum = 0;
-  for (std::size_t i = 0; i < scaled->pixels.size(); ++i) {
-    const int d = std::abs(scaled->pixels[i] - reference->pixels[i]);
-    sum += d;
-    row.largestDifference = std::max(row.largestDifference, d);
-  }
-  row.meanDifference = static_cast<double>(sum) / scaled->pixels.size();
+  CompareWithReference(*scaled, *reference, row.meanDifference, row.largestDifference);
 }
 
 void PrintProgressive(const std::vector<ProgressiveRow>& rows) {
