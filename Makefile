@@ -78,9 +78,9 @@ FUZZ_rotation_RUN := -max_len=4096
 FUZZ_environment := fuzz/EnvironmentFuzz.cpp common/EnvironmentExpansion.cpp common/AnsiText.cpp
 FUZZ_environment_RUN := -max_len=4096 -timeout=10
 FUZZ_theme   := fuzz/ThemeFileFuzz.cpp common/ThemeFile.cpp common/Cp1252.cpp common/IniDocument.cpp \
-  common/AnsiText.cpp
+  common/AnsiText.cpp common/PathRules.cpp
 FUZZ_theme_RUN := -max_len=4096
-FUZZ_paths   := fuzz/PathFuzz.cpp settings/PathRules.cpp
+FUZZ_paths   := fuzz/PathFuzz.cpp common/PathRules.cpp common/AnsiText.cpp
 FUZZ_paths_RUN := -max_len=1024
 FUZZ_image   := fuzz/ImageFuzz.cpp image/ImageFormat.cpp image/AreaResampler.cpp image/BmpDecoder.cpp \
   image/JpegDecoder.cpp image/JpegDcDecoder.cpp image/Jpeg2000Decoder.cpp image/PreviewPixels.cpp \

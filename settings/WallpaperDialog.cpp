@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "common/AnsiText.h"
-#include "settings/PathRules.h"
+#include "common/PathRules.h"
 #include "settings/SettingsTexts.h"
 
 namespace vistrel {
