@@ -43,12 +43,17 @@ std::optional<Opened> Open(Bytes file) {
   return png;
 }
 
-// RGBA over black, in place: RGB pixels at the front of the same buffer. Rounded like the
-// area resampler, to the nearest level.
-void OverBlack(std::uint8_t* pixels, std::size_t count) {
-  const std::uint8_t* in = pixels;
-  std::uint8_t* out = pixels;
-  for (std::size_t i = 0; i < count; ++i, in += 4, out += 3) {
+// Where each Adam7 pass puts its pixels in a row: the first column and the step.
+constexpr int kPassFirstX[7] = {0, 4, 0, 2, 0, 1, 0};
+constexpr int kPassStepX[7] = {8, 8, 4, 4, 2, 2, 1};
+
+// RGBA pixels first, first + step, ... drawn over black, in place: pixel x becomes RGB at
+// x * 3 of the same buffer (going up, a pixel is never overwritten before it is read).
+// Rounded like the area resampler, to the nearest level.
+void OverBlack(std::uint8_t* pixels, std::size_t count, std::size_t first = 0, std::size_t step = 1) {
+  for (std::size_t x = first; x < count; x += step) {
+    const std::uint8_t* in = pixels + x * 4;
+    std::uint8_t* out = pixels + x * 3;
     const unsigned alpha = in[3];
     out[0] = static_cast<std::uint8_t>((in[0] * alpha + 127) / 255);
     out[1] = static_cast<std::uint8_t>((in[1] * alpha + 127) / 255);
@@ -76,13 +81,17 @@ std::optional<RgbImage> ResamplePng(Bytes file, int width, int height) {
     const int state = spng_get_row_info(context, &info);
     if (state == SPNG_EOI) break;  // an interlaced picture whose last passes are empty
     if (state != 0) return std::nullopt;
-    // Only the last Adam7 pass fills whole rows; the others write their pixels where they
-    // belong and leave the rest of the buffer alone, which must then add nothing.
-    if (interlaced && info.pass < 6) std::fill(row.begin(), row.end(), std::uint8_t{0});
+    // An Adam7 pass writes its pixels where they belong in the row and leaves the others
+    // alone; only those are added.
+    const int pass = interlaced && info.pass >= 0 && info.pass < 7 ? info.pass : 6;
     const int result = spng_decode_row(context, row.data(), row.size());
     if (result != 0 && result != SPNG_EOI) return std::nullopt;
-    if (png->alpha) OverBlack(row.data(), static_cast<std::size_t>(sourceWidth));
-    resampler.AddRow(static_cast<int>(info.row_num), row.data());
+    if (png->alpha) OverBlack(row.data(), static_cast<std::size_t>(sourceWidth), kPassFirstX[pass], kPassStepX[pass]);
+    if (pass == 6) {
+      resampler.AddRow(static_cast<int>(info.row_num), row.data());
+    } else {
+      resampler.AddRowPart(static_cast<int>(info.row_num), row.data(), kPassFirstX[pass], kPassStepX[pass]);
+    }
     if (result == SPNG_EOI) break;
   }
   return resampler.Finish();
