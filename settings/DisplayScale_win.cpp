@@ -57,7 +57,9 @@ LayoutRect MonitorWorkArea(HWND window) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
   HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
-  if (!monitor || !GetMonitorInfoW(monitor, &info)) {
+  // The primary screen's work area as the system parameters hold it (where the shell sets it
+  // with SPI_SETWORKAREA; Windows reports the same through the monitor, Wine 8 only here).
+  if (!monitor || !GetMonitorInfoW(monitor, &info) || (info.dwFlags & MONITORINFOF_PRIMARY)) {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &info.rcWork, 0);
   }
   const RECT& work = info.rcWork;

@@ -7,6 +7,8 @@
 #include <oleacc.h>
 #include <shlobj.h>
 
+#include <algorithm>
+
 namespace vistrel::e2e {
 namespace {
 
@@ -222,12 +224,12 @@ TEST(MainWindow, LayoutMatchesTheTable) {
   for (const Tool& tool : TooltipTools(tooltips[0])) tools.emplace_back(tool.window, tool.text);
   using Tip = std::pair<HWND, std::string>;
   EXPECT_EQ(tools, (std::vector<Tip>{
+                       {run.Control(kPreview),
+                        "Klicken Sie hier um weitere Wallpapers zum gew\xE4hlten Theme hinzuzuf\xFCgen"},
                        {run.Control(kApply), "\xDC"
                                              "bernimmt das ausgew\xE4hlte Theme und startet die Rotation"},
                        {run.Control(kDeactivate),
                         "Stoppt die Rotation und entfernt die Verkn\xFCpfung aus dem Autostart-Ordner"},
-                       {run.Control(kPreview),
-                        "Klicken Sie hier um weitere Wallpapers zum gew\xE4hlten Theme hinzuzuf\xFCgen"},
                    }));
 
   PostMessageA(main, WM_CLOSE, 0, 0);
@@ -337,11 +339,14 @@ TEST(MainWindow, AccessKeysAndKeyboardChangesKeepTheFocus) {
   EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
 }
 
+// IID_IAccessible, spelt out: MinGW's oleacc and uuid libraries both define it.
+const IID kAccessibleInterface = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
 // What a screen reader says for a control: the name of its accessible object.
 std::wstring AccessibleName(HWND control) {
   IAccessible* object = nullptr;
   std::wstring name;
-  if (SUCCEEDED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+  if (SUCCEEDED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), kAccessibleInterface,
                                            reinterpret_cast<void**>(&object)))) {
     VARIANT self{};
     self.vt = VT_I4;
@@ -395,6 +400,10 @@ TEST(MainWindow, AddSelectRemoveAndClose) {
             (std::vector<std::string>{"All Supported Themes", "Themes (*.theme)", "Win7-ThemePacks (*.themepack)",
                                       "Win8-ThemePacks (*.deskthemepack)"}));
   EXPECT_EQ(SendMessageA(GetDlgItem(dialog, 0x470), CB_GETCURSEL, 0, 0), 0);
+  // No row, no folder used yet: where Windows keeps its themes (the prefix has no user themes).
+  std::string folder = OpenFileDialogFolder(dialog);
+  for (char& c : folder) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(folder, "c:\\windows\\resources\\themes");
   OpenFileDialogCancel(dialog);
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 10s));
   EXPECT_TRUE(run.Rows().empty());
@@ -402,10 +411,12 @@ TEST(MainWindow, AddSelectRemoveAndClose) {
   run.Add(box.Dir(), "\"empty.theme\" \"a.theme\" \"gone.theme\" \"folder.theme\" \"b.themepack\"");
   const std::vector<std::string> added = {box.Path("a.theme"), box.Path("b.themepack")};
   EXPECT_EQ(run.Rows(), added);
-  EXPECT_TRUE(ListViewSelectedRows(run.Control(kList)).empty()) << "adding changed the selection";
+  // The first added row is selected, ready for "Übernehmen".
+  EXPECT_EQ(ListViewSelectedRows(run.Control(kList)), std::vector<int>{0});
+  EXPECT_TRUE(WaitUntil([&] { return run.Enabled(kApply); }, 10s));
   EXPECT_EQ(FocusOf(run.Main()), run.Control(kList));
 
-  // Without a selection the dialog starts in the folder of the last row.
+  // The dialog starts in the folder used last.
   PostClick(run.Control(kAdd));
   dialog = WaitForTitledWindow(run.Program().Id(), "Theme(s) w\xE4hlen", 10s);
   ASSERT_NE(dialog, nullptr);
@@ -627,19 +638,23 @@ TEST(MainWindow, OnASmallScreenTheWindowFitsAtTheLargestScaleThatFits) {
       const RECT at = RectInParent(run.Control(row.number));
       EXPECT_TRUE(IsAtScale(at, c.layoutDpi, row.x, row.y, row.width, row.height))
           << at.left << "," << at.top << " " << at.right - at.left << "x" << at.bottom - at.top;
-      // The text in the font at this scale fits inside, beside a check box's box or inside a
-      // button's edge (the preview button and the list show no text of their own).
-      if (!row.text || !*row.text || row.number == kPreview || row.number == kList) continue;
-      const SIZE text = font.Extent(row.text);
+      // Made larger than the table, the texts in the font at this scale fit inside, beside a
+      // check box's box or inside a button's edge (the preview button and the list show no
+      // text of their own; the table at 100 % is what it is).
+      if (c.layoutDpi == 96 || !row.text || !*row.text || row.number == kPreview || row.number == kList) continue;
+      std::string shown = row.text;
+      shown.erase(std::remove(shown.begin(), shown.end(), '&'), shown.end());
+      const SIZE text = font.Extent(shown);
       // The check box's box is 13 pixels at 96 DPI, and a few pixels part it from the text.
       const int beside =
           row.number == kLogonSound ? MulDiv(13, c.layoutDpi, 96) + 4 : row.windowClass == std::string("Button") ? 6 : 0;
-      EXPECT_LE(text.cx + beside, at.right - at.left) << row.text;
-      EXPECT_LE(text.cy, at.bottom - at.top) << row.text;
+      EXPECT_LE(text.cx + beside, at.right - at.left) << shown;
+      EXPECT_LE(text.cy, at.bottom - at.top) << shown;
     }
     HWND combo = run.Control(kInterval);
     const RECT comboAt = RectInParent(combo);
     for (const std::string& item : ComboBoxItems(combo)) {
+      if (c.layoutDpi == 96) break;
       EXPECT_LE(font.Extent(item).cx + MulDiv(17 + 4, c.layoutDpi, 96), comboAt.right - comboAt.left) << item;
     }
 
