@@ -314,5 +314,19 @@ TEST_F(MainWindowWinTest, MovedToAScreenAt150PercentItScalesItsLayoutAndBack) {
   EXPECT_EQ(previewResized, 2);
 }
 
+// Moved to a screen at 150 % whose work area cannot hold the window at that scale, it takes
+// the largest scale that fits there, and keeps the place it was moved to.
+TEST_F(MainWindowWinTest, MovedToAScreenTooSmallForItsScaleItTakesOneThatFits) {
+  ScopedWorkArea small({0, 0, 1024, 768});
+  MoveToScale(window.Handle(), 144, {40, 0, 1100, 900});
+  RECT client{}, outer{};
+  GetClientRect(window.Handle(), &client);
+  GetWindowRect(window.Handle(), &outer);
+  EXPECT_EQ(client.right, 845);  // 125 %
+  EXPECT_EQ(client.bottom, 688);
+  EXPECT_EQ(outer.left, 40);
+  EXPECT_EQ(window.PreviewSize().cx, 168);  // edges 663 and 831
+}
+
 }  // namespace
 }  // namespace vistrel
