@@ -5,7 +5,9 @@
 #include "image/BmpDecoder.h"
 #include "image/Jpeg2000Decoder.h"
 #include "image/JpegDecoder.h"
+#include "image/PngDecoder.h"
 #include "image/PreviewSize.h"
+#include "image/ThemePack.h"
 
 namespace vistrel {
 
@@ -20,6 +22,10 @@ std::optional<RgbImage> ResampleImageFile(Bytes file, int width, int height, boo
         return ResampleJpeg2000(file, false, width, height, fullSize);
       case ImageFormat::Jpeg2000Codestream:
         return ResampleJpeg2000(file, true, width, height, fullSize);
+      case ImageFormat::Png:
+        return fullSize ? ResamplePngFullSize(file, width, height) : ResamplePng(file, width, height);
+      case ImageFormat::Cabinet:
+        return ResampleThemePack(file, width, height, fullSize);
       case ImageFormat::Icon:
       case ImageFormat::Unknown:
         break;

@@ -10,6 +10,7 @@
 
 namespace vistrel {
 
+// A theme pack (a cabinet) gives the picture of its wallpaper (image/ThemePack.h).
 // Nothing when the file is an icon, is in no format the preview knows, or cannot be decoded.
 // fullSize decodes JPEG and JPEG 2000 at their full size first (the straightforward way, for
 // comparisons); the result differs only by the rounding of the smaller decode.

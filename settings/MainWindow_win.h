@@ -51,6 +51,10 @@ class MainWindowWin final : public MainWindow {
   // The picture on the preview button. The preview code owns it and hands over its successor,
   // or nullptr, before it releases an image: the button never draws a released one.
   void SetPreviewImage(HBITMAP image);
+  // Whether the preview keeps its colours while the button is disabled (a theme pack's
+  // picture: it shows the pack, though no dialog opens for it) or is greyed like any disabled
+  // button's picture.
+  void KeepPreviewInColour(bool keep);
   // The preview picture's size in pixels of the screen: the preview button's at the window's
   // display scale. `resized` is called when it changes (the window moved to a screen of
   // another scale), so that a sharp picture of the new size can be made.
@@ -93,6 +97,7 @@ class MainWindowWin final : public MainWindow {
   HWND tooltip_ = nullptr;
   HWND controls_[kLogonSoundCheckBox + 1] = {};
   HBITMAP previewImage_ = nullptr;
+  bool previewInColour_ = false;
   std::function<void()> previewResized_;
   int dpi_ = 96;
   SIZE frame_{};

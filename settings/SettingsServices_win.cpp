@@ -9,6 +9,7 @@
 #include "common/EnvironmentExpansion_win.h"
 #include "common/IniFileStorage_win.h"
 #include "common/OsVersion_win.h"
+#include "common/PathRules.h"
 #include "common/SettingsDirectory_win.h"
 #include "common/SystemLibrary_win.h"
 #include "common/ThemePathExpansion_win.h"
@@ -167,7 +168,11 @@ std::string SettingsServicesWin::ReadVisualStyleName(const std::string& themePat
 
 void SettingsServicesWin::ShowPreview(const std::string& themePath, bool themePack) {
   FitPreviewToButton();
-  preview_.Show(ReadThemeWallpaper(themeFiles_, themePath, ExpandThemeFileText), themePack);
+  // A pack's picture lies inside it: the preview reads the pack itself. Its button stays
+  // disabled (the wallpaper dialog is for ".theme" files) but shows the picture in colour.
+  const bool pack = themePack && KindOfThemeFile(themePath) == ThemeFileKind::Pack;
+  window_.KeepPreviewInColour(pack);
+  preview_.Show(pack ? themePath : ReadThemeWallpaper(themeFiles_, themePath, ExpandThemeFileText), themePack);
 }
 
 void SettingsServicesWin::ReleasePreview() { preview_.Release(); }

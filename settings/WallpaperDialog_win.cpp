@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/AnsiWide_win.h"
+#include "common/OsVersion_win.h"
 #include "settings/SettingsTexts.h"
 #include "settings/WallpaperDialog.h"
 #include "settings/WallpaperDialogWindow_win.h"
@@ -45,6 +46,8 @@ class WallpaperDialogSystemWin final : public WallpaperDialogSystem {
     const std::string value = EnvironmentVariable("ProgramFiles");
     return host_.expandEnvironmentText ? host_.expandEnvironmentText(value) : value;
   }
+
+  int OsVersionCode() override { return CurrentOsVersionCode(); }
 
   std::vector<FolderEntry> ListFolder(const std::string& folder) override {
     // The wide listing: the ANSI one hands out a best fit ("o" for "ő") that names another

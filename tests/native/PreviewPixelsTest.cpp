@@ -44,7 +44,8 @@ TEST(PreviewPixels, EveryDecodedFormatGivesExactly135By100) {
 
 TEST(PreviewPixels, OtherFilesGiveNothing) {
   const std::pair<const char*, ByteVector> files[] = {
-      {"PNG", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13}},
+      {"PNG cut short in its header", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13}},
+      {"cabinet cut short in its header", {'M', 'S', 'C', 'F', 0, 0, 0, 0, 0x40, 0}},
       {"empty", {}},
       {"icon (the platform decodes those)", {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0}},
       {"text", {'[', 'T', 'h', 'e', 'm', 'e', ']'}},

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include "settings/PreviewImage_win.h"
 
@@ -206,6 +207,70 @@ std::vector<std::uint8_t> OneColourIcon(std::uint8_t r, std::uint8_t g, std::uin
   return file;
 }
 
+// A PNG of one colour with an alpha channel, one row after the other (filter 0), compressed
+// with the zlib the program uses.
+std::vector<std::uint8_t> OneColourPng(int width, int height, const std::uint8_t rgba[4]) {
+  auto chunk = [](std::vector<std::uint8_t>& file, const char* type, const std::vector<std::uint8_t>& data) {
+    const auto size = static_cast<std::uint32_t>(data.size());
+    for (int i = 3; i >= 0; --i) file.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
+    std::vector<std::uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    file.insert(file.end(), body.begin(), body.end());
+    const uLong crc = crc32(0, body.data(), static_cast<uInt>(body.size()));
+    for (int i = 3; i >= 0; --i) file.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+  };
+  std::vector<std::uint8_t> raw;
+  for (int y = 0; y < height; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < width; ++x) raw.insert(raw.end(), rgba, rgba + 4);
+  }
+  std::vector<std::uint8_t> packed(compressBound(static_cast<uLong>(raw.size())));
+  uLongf packedSize = static_cast<uLongf>(packed.size());
+  compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()));
+  packed.resize(packedSize);
+  std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  const auto w = static_cast<std::uint32_t>(width), h = static_cast<std::uint32_t>(height);
+  chunk(file, "IHDR", {static_cast<std::uint8_t>(w >> 24), static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 8),
+                       static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(h >> 24), static_cast<std::uint8_t>(h >> 16),
+                       static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(h), 8, 6, 0, 0, 0});
+  chunk(file, "IDAT", packed);
+  chunk(file, "IEND", {});
+  return file;
+}
+
+std::string PackFixture(const char* name) {
+  char source[MAX_PATH] = {};
+  GetEnvironmentVariableA("VISTREL_SOURCE_DIR", source, MAX_PATH);
+  return std::string(source) + "\\tests\\data\\packs\\" + name;
+}
+
+// PNG wallpapers and theme packs, through the same file reading as every other wallpaper.
+// Transparency is drawn over black; a pack shows the picture its theme names.
+TEST_F(PreviewFiles, PngWallpapersAndThemePacksAreShown) {
+  const std::uint8_t halfRed[4] = {255, 0, 0, 128};
+  struct Case {
+    const char* name;
+    std::string path;
+    std::uint32_t colour;
+  };
+  const Case cases[] = {
+      {"PNG, half transparent", Put("halb.png", OneColourPng(640, 480, halfRed)), 0xFF800000},
+      {"pack naming its picture", PackFixture("named.themepack"), 0xFF00C000},
+      {"pack without a named picture: the first of DesktopBackground (a PNG)", PackFixture("first.deskthemepack"),
+       0xFF0000E0},
+  };
+  for (const Case& c : cases) {
+    HBITMAP image = LoadPreviewImage(c.path);
+    ASSERT_TRUE(image) << c.name;
+    const Pixels picture = Read(image);
+    EXPECT_EQ(picture.width, 135) << c.name;
+    EXPECT_EQ(picture.At(67, 50), c.colour) << c.name;
+    EXPECT_EQ(picture.At(0, 99), c.colour) << c.name;
+    DeleteObject(image);
+  }
+  EXPECT_FALSE(LoadPreviewImage(PackFixture("nopicture.themepack")));
+}
+
 TEST_F(PreviewFiles, WallpapersAreReadByContent) {
   // A JPEG whose name ends in .bmp is still shown.
   HBITMAP jpeg = LoadPreviewImage(Put("really-a-jpeg.bmp", OneColourJpeg(1920, 1080, 200, 100, 50)));
@@ -234,7 +299,7 @@ TEST_F(PreviewFiles, WallpapersAreReadByContent) {
   const std::pair<const char*, std::string> unusable[] = {
       {"empty path", ""},
       {"missing file", dir_ + "missing.jpg"},
-      {"PNG", Put("a.png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13})},
+      {"PNG cut short in its header", Put("a.png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13})},
       {"truncated JPEG", Put("cut.jpg", cut)},
       {"empty file", Put("empty.jpg", {})},
       {"a folder", dir_},
