@@ -18,8 +18,9 @@ inline constexpr int kCaptionY = 45;
 // second even when a few bytes claim that size.
 inline constexpr int kMaxImageSide = 65535;
 inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 28;
-// The whole file is read before decoding. The largest picture accepted, 2^28 pixels as a
-// 32-bit BMP, takes 1 GiB; no larger file can hold anything the decoders would show.
+// The largest file the preview looks at (it is mapped, not read whole). The largest picture
+// accepted, 2^28 pixels as a 32-bit BMP, takes 1 GiB; no larger file can hold anything the
+// decoders would show.
 inline constexpr std::uint64_t kMaxWallpaperFileBytes = (std::uint64_t{1} << 30) + (std::uint64_t{1} << 20);
 
 // libjpeg's own working memory. A sequential JPEG needs a few rows; only progressive and
