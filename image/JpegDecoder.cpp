@@ -104,7 +104,7 @@ bool DecodeJpeg(Bytes file, int targetWidth, int targetHeight, bool fullSize, co
     return false;
   }
   jpeg_create_decompress(&info);
-  info.mem->max_memory_to_use = kMaxJpegMemory;
+  info.mem->max_memory_to_use = fullSize ? kMaxJpegMemory : kMaxJpegPreviewMemory;
   progress.pub.progress_monitor = WatchScans;
   info.progress = &progress.pub;
   jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));

@@ -25,6 +25,7 @@ SettingsServicesWin::SettingsServicesWin(MainWindowWin& window)
     : window_(window), preview_([this](HBITMAP image) { window_.SetPreviewImage(image); }) {
   // A move to a screen of another scale: the picture is made again at the button's new size.
   window_.OnPreviewResized([this] { FitPreviewToButton(); });
+  window_.OnPreviewDecoded([this](unsigned serial) { preview_.OnDecoded(serial); });
 }
 
 void SettingsServicesWin::FitPreviewToButton() {
@@ -156,6 +157,8 @@ std::string SettingsServicesWin::ReadVisualStyleName(const std::string& themePat
 }
 
 void SettingsServicesWin::ShowPreview(const std::string& themePath, bool themePack) {
+  // The window's thread never decodes a wallpaper once the window exists to hear of results.
+  if (!preview_.DecodesOffThread() && window_.Handle()) preview_.DecodeOffThread(window_.Handle(), kPreviewDecodedMessage);
   FitPreviewToButton();
   preview_.Show(ReadThemeWallpaper(themeFiles_, themePath, ExpandThemeFileText), themePack);
 }
