@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 run="$build/preview-speed"
 prefix="$run/prefix"
 
-"$here/bench-images.sh" "$images" >/dev/null
+[ -f "$images/photo-7680x4320.jpg" ] || "$here/bench-images.sh" "$images" >/dev/null
 for picture in photo-7680x4320.jpg photo-1920x1080.jpg; do
   mirrored="$images/mirrored-${picture#photo-}"
   [ -f "$mirrored" ] || convert "$images/$picture" -flip -quality 90 -sampling-factor 2x2 "$mirrored"
@@ -37,4 +37,4 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 # Without a window manager Wine draws the frames itself (and hides without waiting).
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 wine reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f >/dev/null 2>&1 || true
-(cd "$build/tests" && wine ./vistrel_e2e_tests.exe --gtest_filter=PreviewSpeed.* </dev/null) 2>&1 | grep -a '^\[ preview' || true
+(cd "$build/tests" && wine ./vistrel_e2e_tests.exe --gtest_filter=PreviewSpeed.* </dev/null) 2>&1 | tee "$run/log.txt" | grep -a '^\[ preview' || true

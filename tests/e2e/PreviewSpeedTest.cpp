@@ -54,6 +54,33 @@ std::string Capture(HWND window) {
   return pixels;
 }
 
+// Whether the button shows the fallback: its gradient starts pure blue at the top.
+bool IsFallback(HWND button, const std::string& pixels) {
+  RECT at{};
+  GetWindowRect(button, &at);
+  const int width = at.right - at.left;
+  const int height = at.bottom - at.top;
+  const int stride = (width * 3 + 3) & ~3;
+  const std::size_t offset = static_cast<std::size_t>(height - 1 - height / 10) * stride + width / 2 * 3;  // bottom-up
+  if (offset + 2 >= pixels.size()) return true;
+  const auto blue = static_cast<unsigned char>(pixels[offset]);
+  const auto green = static_cast<unsigned char>(pixels[offset + 1]);
+  const auto red = static_cast<unsigned char>(pixels[offset + 2]);
+  return blue > 200 && green < 60 && red < 60;
+}
+
+// The button's picture once it has stayed the same for half a second and is not the fallback.
+std::string SettledPicture(HWND button) {
+  std::string settled = Capture(button);
+  auto since = Clock::now();
+  WaitUntil([&] {
+    const std::string now = Capture(button);
+    if (now != settled || IsFallback(button, now)) settled = now, since = Clock::now();
+    return Clock::now() - since > 500ms;
+  }, 60s);
+  return settled;
+}
+
 // Mean absolute difference per byte.
 double Difference(const std::string& a, const std::string& b) {
   if (a.size() != b.size() || a.empty()) return 255;
@@ -105,15 +132,9 @@ Figures Measure(const std::string& folder, const std::string& picture, const std
   HWND button = GetDlgItem(main, kMainIdBase + kPreview);
   if (!list || !button) return figures;
 
-  // The first row's picture, once it has replaced whatever the button showed at first.
-  const std::string atStart = Capture(button);
-  std::string first;
-  WaitUntil([&] {
-    first = Capture(button);
-    return Difference(first, atStart) > 4;
-  }, 30s);
   // The keys go to the foreground window; the program gives the focus back to its list.
   SetForegroundWindow(main);
+  const std::string first = SettledPicture(button);
 
   std::atomic<bool> asking{true};
   std::atomic<long long> worstMicroseconds{0};
@@ -135,7 +156,10 @@ Figures Measure(const std::string& folder, const std::string& picture, const std
   }
   const auto lastKey = Clock::now();
   PressDown(true);
-  if (WaitUntil([&] { return Difference(Capture(button), first) > 4; }, 60s))
+  if (WaitUntil([&] {
+        const std::string now = Capture(button);
+        return Difference(now, first) > 4 && !IsFallback(button, now);
+      }, 60s))
     figures.lastPicture = MillisecondsBetween(lastKey, Clock::now());
   // The selection has settled when it stays put for a second (key strokes still queued would
   // move it on meanwhile).
