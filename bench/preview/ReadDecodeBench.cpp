@@ -88,6 +88,7 @@ std::pair<long, long> MappedFootprint(const std::string& path) {
   const pid_t child = fork();
   if (child == 0) {
     close(pipe_[0]);
+    if (!std::filesystem::exists(path)) _exit(0);
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts from here
     const long peakBefore = StatusKb("VmHWM:");
     const long fileBefore = StatusKb("RssFile:");
@@ -117,15 +118,20 @@ int main(int argc, char** argv) {
   const char* names[] = {"photo-1920x1080.jpg", "photo-3840x2160.jpg", "photo-7680x4320.jpg", "photo-3840x2160.jp2",
                          "photo-3840x2160.bmp", "photo-7680x4320-progressive.jpg",
                          "photo-10240x5760-progressive.jpg", "photo-15360x8640-progressive.jpg"};
+  // The footprints first, each in a child of a process that has decoded nothing yet: freed
+  // memory that the heap keeps would otherwise hide part of a child's growth.
+  std::vector<std::pair<long, long>> footprints;
+  for (const char* name : names) footprints.push_back(MappedFootprint(folder + "/" + name));
   std::printf("Read + decode to 135 x 100: whole file read first (old) against mapped (new); wall ms, median (best)\n");
   std::printf("%-34s %7s | %13s %13s | %13s %13s | %9s %12s\n", "file", "MB", "warm old", "warm new", "cold old",
               "cold new", "touched", "beyond (MB)");
-  for (const char* name : names) {
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    const char* name = names[i];
     const std::string path = folder + "/" + name;
     if (!std::filesystem::exists(path)) continue;
     const double megabytes = std::filesystem::file_size(path) / (1024.0 * 1024.0);
     const int runs = megabytes > 20 ? 3 : 7;
-    const auto [touchedKb, beyondKb] = MappedFootprint(path);
+    const auto [touchedKb, beyondKb] = footprints[i];
     std::printf("%-34s %7.1f | %13s %13s | %13s %13s | %8.0f%% %12.1f\n", name, megabytes,
                 Time(path, false, ReadThenDecode, runs).c_str(), Time(path, false, MapThenDecode, runs).c_str(),
                 Time(path, true, ReadThenDecode, runs).c_str(), Time(path, true, MapThenDecode, runs).c_str(),
