@@ -1,6 +1,7 @@
 #include "settings/PreviewWorker_win.h"
 
 #include <atomic>
+#include <utility>
 
 namespace vistrel {
 
@@ -14,7 +15,8 @@ struct PreviewWorker::Shared {
   std::atomic<bool> ending{false};
   CRITICAL_SECTION lock;
   std::optional<PreviewRequest> pending;  // guarded by lock
-  std::optional<std::pair<unsigned, PreviewPicture>> finished;  // guarded by lock
+  std::optional<unsigned> finished;  // the request whose picture is kept; guarded by lock
+  PreviewPicture picture;            // guarded by lock
 
   Shared(Decode d, Done n) : decode(std::move(d)), done(std::move(n)) {
     InitializeCriticalSection(&lock);
@@ -47,7 +49,12 @@ PreviewWorker::PreviewWorker(Decode decode, Done done)
   if (!shared_->wake) return;
   auto* reference = new std::shared_ptr<Shared>(shared_);
   thread_ = CreateThread(nullptr, 0, Run, reference, 0, nullptr);
-  if (!thread_) delete reference;
+  if (!thread_) {
+    delete reference;
+    return;
+  }
+  // Where both want the processor (one core, or a busy machine), the window's thread wins.
+  SetThreadPriority(thread_, THREAD_PRIORITY_BELOW_NORMAL);
 }
 
 PreviewWorker::~PreviewWorker() {
@@ -62,6 +69,7 @@ void PreviewWorker::Post(PreviewRequest request) {
   Locked locked(shared_->lock);
   shared_->wanted = request.serial;
   shared_->finished.reset();
+  shared_->picture = {};
   shared_->pending = std::move(request);
   SetEvent(shared_->wake);
 }
@@ -70,15 +78,15 @@ void PreviewWorker::Abandon(unsigned serial) {
   Locked locked(shared_->lock);
   shared_->wanted = serial;
   shared_->finished.reset();
+  shared_->picture = {};
   shared_->pending.reset();
 }
 
 std::optional<PreviewPicture> PreviewWorker::Take(unsigned serial) {
   Locked locked(shared_->lock);
-  if (!shared_->finished || shared_->finished->first != serial || shared_->wanted != serial) return std::nullopt;
-  std::optional<PreviewPicture> picture = std::move(shared_->finished->second);
+  if (shared_->finished != serial || shared_->wanted != serial) return std::nullopt;
   shared_->finished.reset();
-  return picture;
+  return std::exchange(shared_->picture, PreviewPicture{});
 }
 
 DWORD WINAPI PreviewWorker::Run(LPVOID parameter) {
@@ -107,7 +115,8 @@ DWORD WINAPI PreviewWorker::Run(LPVOID parameter) {
     {
       Locked locked(shared->lock);
       if (!shared->IsStale(serial)) {
-        shared->finished.emplace(serial, std::move(picture));
+        shared->finished = serial;
+        shared->picture = std::move(picture);
         tell = true;
       }
     }
