@@ -70,6 +70,7 @@ int RunSettingsProgram(HINSTANCE instance) {
   MSG message;
   while (!pump.Finished()) {
     if (GetMessageA(&message, nullptr, 0, 0) <= 0) break;  // the window is gone
+    window.NoteInput(message.message);
     if (!IsDialogMessageA(window.Handle(), &message)) {
       TranslateMessage(&message);
       DispatchMessageA(&message);
