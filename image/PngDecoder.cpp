@@ -63,7 +63,7 @@ void OverBlack(std::uint8_t* pixels, std::size_t count, std::size_t first = 0, s
 
 }  // namespace
 
-std::optional<RgbImage> ResamplePng(Bytes file, int width, int height) {
+std::optional<RgbImage> ResamplePng(Bytes file, int width, int height, const StopRequest& stop) {
   std::optional<Opened> png = Open(file);
   if (!png) return std::nullopt;
   spng_ctx* context = png->context.get();
@@ -77,6 +77,7 @@ std::optional<RgbImage> ResamplePng(Bytes file, int width, int height) {
   AreaResampler resampler(sourceWidth, sourceHeight, width, height);
   const bool interlaced = png->header.interlace_method != SPNG_INTERLACE_NONE;
   for (;;) {
+    if (IsStopRequested(stop)) return std::nullopt;
     spng_row_info info{};
     const int state = spng_get_row_info(context, &info);
     if (state == SPNG_EOI) break;  // an interlaced picture whose last passes are empty

@@ -8,12 +8,14 @@
 
 #include "image/ImageFormat.h"
 #include "image/RgbImage.h"
+#include "image/StopRequest.h"
 
 namespace vistrel {
 
 // The picture averaged to width x height, or nothing for a file that libspng rejects, that is
-// cut short or damaged before its last row, or that lies beyond the caps of PreviewSize.h.
-std::optional<RgbImage> ResamplePng(Bytes file, int width, int height);
+// cut short or damaged before its last row, or that lies beyond the caps of PreviewSize.h;
+// nothing too once `stop` says so (asked before each row).
+std::optional<RgbImage> ResamplePng(Bytes file, int width, int height, const StopRequest& stop = {});
 
 // The straightforward way, for comparisons: the whole picture decoded to RGB at its full size
 // first (transparent pixels over black), then averaged. Nothing in the same cases.

@@ -71,11 +71,14 @@ std::optional<std::vector<std::uint8_t>> ReadPackWallpaper(Bytes pack) {
   return std::nullopt;
 }
 
-std::optional<RgbImage> ResampleThemePack(Bytes pack, int width, int height, bool fullSize) {
+std::optional<RgbImage> ResampleThemePack(Bytes pack, int width, int height, bool fullSize,
+                                          const StopRequest& stop) {
+  if (IsStopRequested(stop)) return std::nullopt;
   const std::optional<std::vector<std::uint8_t>> picture = ReadPackWallpaper(pack);
   // A pack inside a pack is never a picture.
   if (!picture || RecogniseImageFormat(*picture) == ImageFormat::Cabinet) return std::nullopt;
-  return ResampleImageFile(*picture, width, height, fullSize);
+  if (IsStopRequested(stop)) return std::nullopt;
+  return ResampleImageFile(*picture, width, height, fullSize, stop);
 }
 
 }  // namespace vistrel

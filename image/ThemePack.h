@@ -9,6 +9,7 @@
 
 #include "image/ImageFormat.h"
 #include "image/RgbImage.h"
+#include "image/StopRequest.h"
 
 namespace vistrel {
 
@@ -27,6 +28,8 @@ std::optional<std::string> ReadPackThemeFile(Bytes pack);
 std::optional<std::vector<std::uint8_t>> ReadPackWallpaper(Bytes pack);
 
 // That picture averaged to width x height; nothing when there is none or it cannot be decoded.
-std::optional<RgbImage> ResampleThemePack(Bytes pack, int width, int height, bool fullSize = false);
+// `stop` is asked before the picture is taken out of the pack and then by its decoder.
+std::optional<RgbImage> ResampleThemePack(Bytes pack, int width, int height, bool fullSize = false,
+                                          const StopRequest& stop = {});
 
 }  // namespace vistrel

@@ -447,6 +447,9 @@ LRESULT MainWindowWin::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kFitThemeListColumn:
       FitThemeListColumn();
       return 0;
+    case kPreviewDecodedMessage:
+      if (previewDecoded_) previewDecoded_(static_cast<unsigned>(wParam));
+      return 0;
     case WM_ACTIVATE:
       focus_.OnActivate(window_, wParam, controls_[kThemeList]);
       return 0;

@@ -17,6 +17,9 @@ namespace vistrel {
 inline constexpr int kControlIdBase = 100;
 inline constexpr int kStatusBarId = kControlIdBase;
 constexpr int ControlIdOf(int control) { return kControlIdBase + control; }
+// Posted to the main window by the preview's worker thread when a picture is ready; wParam is
+// the request's serial number.
+inline constexpr UINT kPreviewDecodedMessage = WM_APP + 20;
 
 class MainWindowWin final : public MainWindow {
  public:
@@ -60,6 +63,7 @@ class MainWindowWin final : public MainWindow {
   // another scale), so that a sharp picture of the new size can be made.
   SIZE PreviewSize() const;
   void OnPreviewResized(std::function<void()> resized) { previewResized_ = std::move(resized); }
+  void OnPreviewDecoded(std::function<void(unsigned)> decoded) { previewDecoded_ = std::move(decoded); }
   int Dpi() const { return dpi_; }
 
   HWND Handle() const { return window_; }
@@ -99,6 +103,7 @@ class MainWindowWin final : public MainWindow {
   HBITMAP previewImage_ = nullptr;
   bool previewInColour_ = false;
   std::function<void()> previewResized_;
+  std::function<void(unsigned)> previewDecoded_;
   int dpi_ = 96;
   SIZE frame_{};
   ScaledGuiFont font_;
