@@ -164,8 +164,12 @@ TEST_F(PreviewButtonWinTest, SelectedThemeShowsItsWallpaperAndStyle) {
   EXPECT_TRUE(Near(face.At(47, 30), RGB(0, 0, 255)));
   EXPECT_TRUE(Near(face.At(110, 70), RGB(0, 0, 255)));
 
+  // A pack's picture lies inside it, so it too is read on the worker; this one is no cabinet.
   services.ShowPreview(pack, true);
-  face.Paint();
+  ASSERT_TRUE(ServeUntil([&] {
+    face.Paint();
+    return face.At(67, 20) == RGB(51, 0, 204);
+  }));
   EXPECT_GT(face.CountInside(RGB(255, 255, 255)), 20);  // the caption
   EXPECT_EQ(face.At(67, 20), RGB(51, 0, 204));     // row 20 of the gradient
 
