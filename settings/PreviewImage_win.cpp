@@ -1,10 +1,10 @@
 #include "settings/PreviewImage_win.h"
 
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <vector>
 
+#include "common/AnsiWide_win.h"
 #include "image/GradientImage.h"
 #include "image/ImageFormat.h"
 #include "image/PreviewPixels.h"
@@ -63,7 +63,7 @@ HBITMAP FromRgb(const RgbImage& image) {
 // decoders would accept, or cannot be read in full.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
   if (path.empty()) return std::nullopt;
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  HANDLE file = CreateFileW(WideFromAnsi(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   std::optional<std::vector<std::uint8_t>> bytes;
@@ -122,11 +122,11 @@ HBITMAP FromIcon(const std::vector<std::uint8_t>& file) {
 // (nullptr when none can be made; the caller then takes the stock font).
 HFONT ScaledSystemFont(int dpi) {
   const int systemDpi = SystemDpi();
-  LOGFONTA font{};
-  if (dpi == systemDpi || GetObjectA(GetStockObject(SYSTEM_FONT), sizeof font, &font) != sizeof font) return nullptr;
+  LOGFONTW font{};
+  if (dpi == systemDpi || GetObjectW(GetStockObject(SYSTEM_FONT), sizeof font, &font) != sizeof font) return nullptr;
   font.lfHeight = FontHeightForDpi(font.lfHeight, systemDpi, dpi);
   font.lfWidth = MulDiv(font.lfWidth, dpi, systemDpi);
-  return CreateFontIndirectA(&font);
+  return CreateFontIndirectW(&font);
 }
 
 // White caption on a transparent background in the stock system font. Without a device
@@ -139,7 +139,8 @@ void DrawCaption(HBITMAP bitmap, void* bits, int width, int height, int dpi, con
   HGDIOBJ oldFont = SelectObject(dc, scaled ? scaled : GetStockObject(SYSTEM_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(255, 255, 255));
-  TextOutA(dc, ScaleToDpi(kCaptionX, dpi), ScaleToDpi(kCaptionY, dpi), text, static_cast<int>(std::strlen(text)));
+  const std::wstring wide = WideFromAnsi(text);
+  TextOutW(dc, ScaleToDpi(kCaptionX, dpi), ScaleToDpi(kCaptionY, dpi), wide.c_str(), static_cast<int>(wide.size()));
   SelectObject(dc, oldFont);
   SelectObject(dc, oldBitmap);
   DeleteDC(dc);
@@ -184,7 +185,7 @@ HBITMAP MakeFallbackImage(bool themePack, int width, int height, int dpi) {
   HBITMAP bitmap = MakeGradientImage(width, height, 32, RGB(0, 0, 255), RGB(255, 0, 0));
   if (!bitmap) return nullptr;
   DIBSECTION section{};
-  if (GetObjectA(bitmap, sizeof section, &section) == sizeof section)
+  if (GetObjectW(bitmap, sizeof section, &section) == sizeof section)
     DrawCaption(bitmap, section.dsBm.bmBits, width, height, dpi,
                 themePack ? texts::kPreviewThemePack : texts::kPreviewNoPicture);
   return bitmap;

@@ -69,10 +69,10 @@ int RunSettingsProgram(HINSTANCE instance) {
 
   MSG message;
   while (!pump.Finished()) {
-    if (GetMessageA(&message, nullptr, 0, 0) <= 0) break;  // the window is gone
-    if (!IsDialogMessageA(window.Handle(), &message)) {
+    if (GetMessageW(&message, nullptr, 0, 0) <= 0) break;  // the window is gone
+    if (!IsDialogMessageW(window.Handle(), &message)) {
       TranslateMessage(&message);
-      DispatchMessageA(&message);
+      DispatchMessageW(&message);
     }
     // Every message counts as an event; this one names no control.
     pump.Deliver(Event{});

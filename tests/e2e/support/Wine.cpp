@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "common/AnsiWide_win.h"
+
 namespace vistrel::e2e {
 namespace {
 
@@ -59,6 +61,12 @@ std::string EnvironmentBlock(const std::map<std::string, std::string>& changes) 
     vars[upper(entry.substr(0, eq))] = entry;
   }
   FreeEnvironmentStringsA(block);
+  // The locale, and with it the system code page, of the programs under test; the test itself
+  // keeps its own.
+  if (const std::string locale = EnvOrEmpty("VISTREL_TEST_LOCALE"); !locale.empty()) {
+    vars["LC_ALL"] = "LC_ALL=" + locale;
+    vars["LOCPATH"] = "LOCPATH=" + EnvOrEmpty("VISTREL_TEST_LOCPATH");
+  }
   for (const auto& [name, value] : changes) {
     if (value.empty()) {
       vars.erase(upper(name));
@@ -73,6 +81,11 @@ std::string EnvironmentBlock(const std::map<std::string, std::string>& changes) 
 }
 
 }  // namespace
+
+unsigned ProgramsCodePage() {
+  const std::string codePage = EnvOrEmpty("VISTREL_TEST_CODE_PAGE");
+  return codePage.empty() ? 1252u : static_cast<unsigned>(std::stoul(codePage));
+}
 
 std::string ProgramDir() { return WithBackslash(EnvOrEmpty("VISTREL_BIN_DIR")); }
 std::string TestBinDir() { return WithBackslash(EnvOrEmpty("VISTREL_TEST_BIN_DIR")); }
@@ -201,15 +214,15 @@ void Process::Kill() {
 }
 
 std::string WindowText(HWND window) {
-  char buffer[4096] = "";
-  GetWindowTextA(window, buffer, sizeof buffer);
-  return buffer;
+  wchar_t buffer[4096] = L"";
+  const int length = GetWindowTextW(window, buffer, 4096);
+  return ComparableAnsiFromWide(std::wstring_view(buffer, length > 0 ? static_cast<std::size_t>(length) : 0));
 }
 
 std::string ClassName(HWND window) {
-  char buffer[256] = "";
-  GetClassNameA(window, buffer, sizeof buffer);
-  return buffer;
+  wchar_t buffer[256] = L"";
+  const int length = GetClassNameW(window, buffer, 256);
+  return ComparableAnsiFromWide(std::wstring_view(buffer, length > 0 ? static_cast<std::size_t>(length) : 0));
 }
 
 std::vector<HWND> TopLevelWindows(DWORD processId) {
@@ -271,10 +284,11 @@ ScopedAutostartLink::ScopedAutostartLink(bool present) {
 ScopedAutostartLink::~ScopedAutostartLink() { DeleteFileA(AutostartLink().c_str()); }
 
 std::string DesktopWallpaper() {
-  char value[1024] = {};
+  // As UTF-16, the registry's own form: the 8-bit reading would depend on the code page.
+  wchar_t value[1024] = {};
   DWORD size = sizeof value;
-  RegGetValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", RRF_RT_REG_SZ, nullptr, value, &size);
-  return value;
+  RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"Wallpaper", RRF_RT_REG_SZ, nullptr, value, &size);
+  return ComparableAnsiFromWide(value);
 }
 
 void ResetDesktopWallpaper() {
