@@ -85,9 +85,9 @@ vistrel_wine_test(vistrel_e2e_tests
   DEPENDS Vistrel Vistrel_Launch vistrel_dist ${VISTREL_DOUBLE_TARGETS})
 
 # The same programs on the system code page of a Russian (1251) and a Japanese (932) Windows:
-# Wine takes it from the locale, which must be installed, so both are made into the build
-# folder. The end-to-end tests that show texts or open files run again there; the test
-# executables themselves keep Windows-1252 and hand the locale to the programs they start.
+# Wine takes it from the locale of each process, which must be installed, so both are made into
+# the build folder. The end-to-end tests that show texts or open files run again there, the
+# test executable under the locale too (Wine hands a started program the locale of its starter).
 set(VISTREL_LOCALE_DIR ${CMAKE_BINARY_DIR}/locales)
 add_custom_command(OUTPUT ${VISTREL_LOCALE_DIR}/ru_RU.UTF-8/LC_CTYPE ${VISTREL_LOCALE_DIR}/ja_JP.UTF-8/LC_CTYPE
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VISTREL_LOCALE_DIR}
@@ -106,6 +106,6 @@ foreach(locale ru_RU:1251 ja_JP:932)
   add_test(NAME vistrel_e2e_tests.cp${codePage}
     COMMAND vistrel_e2e_tests --gtest_color=no --gtest_filter=${VISTREL_CODE_PAGE_TESTS})
   set_tests_properties(vistrel_e2e_tests.cp${codePage} PROPERTIES
-    ENVIRONMENT "${VISTREL_WINE_ENV};VISTREL_TEST_LOCALE=${name}.UTF-8;VISTREL_TEST_LOCPATH=${VISTREL_LOCALE_DIR};VISTREL_TEST_CODE_PAGE=${codePage}"
+    ENVIRONMENT "${VISTREL_WINE_ENV};LC_ALL=${name}.UTF-8;LOCPATH=${VISTREL_LOCALE_DIR};VISTREL_TEST_CODE_PAGE=${codePage}"
     FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 2400)
 endforeach()

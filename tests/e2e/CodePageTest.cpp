@@ -1,9 +1,10 @@
 // Umlaut paths through both programs on the system code page of the run (the usual Western one,
-// or a Russian or Japanese one: see ProgramsCodePage): the settings program shows the theme's
+// or a Russian or Japanese one: see CodePageOfTheRun): the settings program shows the theme's
 // style and wallpaper, the launcher hands Windows the theme and the extra wallpaper by their
 // names, and the settings file keeps its bytes.
 #include <gtest/gtest.h>
 
+#include "common/AnsiWide_win.h"
 #include "doubles/personalization/Install.h"
 #include "e2e/support/Gui.h"
 
@@ -49,7 +50,7 @@ class UmlautTheme {
     WriteFile(kExtraWallpaper, "BM");
   }
   ~UmlautTheme() {
-    for (const char* file : {kTheme, kWallpaper, kExtraWallpaper}) DeleteFileA(file);
+    for (const char* file : {kTheme, kWallpaper, kExtraWallpaper}) DeleteFileW(WideFromAnsi(file).c_str());
     RemoveDirectoryA(kFolder);  // unless something else lies there
   }
   UmlautTheme(const UmlautTheme&) = delete;
@@ -111,7 +112,7 @@ TEST(CodePage, UmlautThemeShowsItsStyleAndWallpaperAndTheLauncherHandsThemOn) {
   ASSERT_EQ(launcher.Wait(60s), DWORD{0});
   const int dayAfter = TodayDayOfMonth();
   const std::vector<std::string> log = doubles::ReadLog(standInLog);
-  EXPECT_EQ(doubles::LogValues(log, "code page "), std::vector<std::string>{std::to_string(ProgramsCodePage())})
+  EXPECT_EQ(doubles::LogValues(log, "code page "), std::vector<std::string>{std::to_string(CodePageOfTheRun())})
       << "the run did not get the code page it is meant to show";
   EXPECT_EQ(doubles::LogValues(log, "file "), std::vector<std::string>{kTheme});
   EXPECT_EQ(DesktopWallpaper(), kExtraWallpaper);

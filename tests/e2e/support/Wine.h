@@ -16,11 +16,11 @@ namespace vistrel::e2e {
 using namespace std::chrono_literals;
 using Milliseconds = std::chrono::milliseconds;
 
-// The system code page of the programs that Process starts. A run may give them another locale
-// than the test's own (VISTREL_TEST_LOCALE, from the folder VISTREL_TEST_LOCPATH, and its code
-// page in VISTREL_TEST_CODE_PAGE): a Russian one (1251) or a Japanese one (932). The test
-// itself keeps Windows-1252, so that its own 8-bit calls read its texts as written.
-unsigned ProgramsCodePage();
+// The system code page of this run, which the programs it starts inherit: 1252, or what
+// VISTREL_TEST_CODE_PAGE says when the run has a Russian (1251) or Japanese (932) locale. The
+// helpers here hand their Windows-1252 texts to Windows in UTF-16, so that they mean the same
+// on every code page.
+unsigned CodePageOfTheRun();
 
 // Folder of the freshly built Vistrel.exe and Vistrel_Launch.exe (trailing backslash).
 std::string ProgramDir();
