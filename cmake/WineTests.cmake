@@ -105,7 +105,10 @@ foreach(locale ru_RU:1251 ja_JP:932)
   list(GET locale 1 codePage)
   add_test(NAME vistrel_e2e_tests.cp${codePage}
     COMMAND vistrel_e2e_tests --gtest_color=no --gtest_filter=${VISTREL_CODE_PAGE_TESTS})
-  set_tests_properties(vistrel_e2e_tests.cp${codePage} PROPERTIES
+  # The conversions themselves and the folders they name, under that code page too.
+  add_test(NAME vistrel_win_tests.cp${codePage}
+    COMMAND vistrel_win_tests --gtest_color=no --gtest_filter=AnsiWide.*:PrepareSettingsDirectory.*:MakeSureFolderPathExists.*)
+  set_tests_properties(vistrel_e2e_tests.cp${codePage} vistrel_win_tests.cp${codePage} PROPERTIES
     ENVIRONMENT "${VISTREL_WINE_ENV};LC_ALL=${name}.UTF-8;LOCPATH=${VISTREL_LOCALE_DIR};VISTREL_TEST_CODE_PAGE=${codePage}"
     FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 2400)
 endforeach()
