@@ -98,7 +98,8 @@ add_custom_target(vistrel_locales ALL DEPENDS ${VISTREL_LOCALE_DIR}/ru_RU.UTF-8/
   ${VISTREL_LOCALE_DIR}/ja_JP.UTF-8/LC_CTYPE)
 
 set(VISTREL_CODE_PAGE_TESTS "CodePage.*:MainWindow.LayoutMatchesTheTable:RealThemeFiles.*:\
-SettingsRoundTrip.ApplyStoresAppliesAndLinksTheLauncherWhichThenRotates:WallpaperDialog.NamesTheCodePageCannotExpressAreLeftOut")
+SettingsRoundTrip.ApplyStoresAppliesAndLinksTheLauncherWhichThenRotates:WallpaperDialog.NamesTheCodePageCannotExpressAreLeftOut:\
+ThemeApplication.TheLogonSoundIsPlayedAboveWindows7")
 foreach(locale ru_RU:1251 ja_JP:932)
   string(REPLACE ":" ";" locale ${locale})
   list(GET locale 0 name)
