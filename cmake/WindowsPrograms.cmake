@@ -58,14 +58,19 @@ vistrel_program(Vistrel_Launch launcher/LauncherEntry_win.cpp vistrel_launcher_w
 find_program(VISTREL_MAKENSIS makensis)
 if(VISTREL_MAKENSIS AND CMAKE_HOST_UNIX)
   set(VISTREL_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
+  file(GLOB VISTREL_LICENSE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/licenses/*)
   set(VISTREL_DIST_FILES ${VISTREL_DIST_DIR}/Vistrel-${VISTREL_VERSION_TEXT}-portable.zip
                          ${VISTREL_DIST_DIR}/Vistrel-${VISTREL_VERSION_TEXT}-Setup.exe)
   add_custom_command(OUTPUT ${VISTREL_DIST_FILES}
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/make-dist.sh ${VISTREL_BIN_DIR} ${VISTREL_DIST_DIR}
     DEPENDS Vistrel Vistrel_Launch ${CMAKE_SOURCE_DIR}/scripts/make-dist.sh
             ${CMAKE_SOURCE_DIR}/packaging/Vistrel.nsi ${CMAKE_SOURCE_DIR}/packaging/LIESMICH.txt
+            ${VISTREL_LICENSE_FILES}
     COMMENT "Packing the zip and the installer")
   add_custom_target(vistrel_dist ALL DEPENDS ${VISTREL_DIST_FILES})
+  # The zip carries every library's licence text (the installer's copy: tests/e2e/InstallerTest).
+  add_test(NAME dist.notices COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-dist-notices.sh
+    ${VISTREL_DIST_DIR}/Vistrel-${VISTREL_VERSION_TEXT}-portable.zip ${CMAKE_SOURCE_DIR}/packaging/licenses)
 endif()
 
 if(CMAKE_CROSSCOMPILING)

@@ -81,7 +81,7 @@ endif()
 file(GLOB VISTREL_E2E_SOURCES CONFIGURE_DEPENDS tests/e2e/*.cpp tests/e2e/support/*.cpp)
 vistrel_wine_test(vistrel_e2e_tests
   SOURCES ${VISTREL_E2E_SOURCES}
-  LIBRARIES vistrel_common_win
+  LIBRARIES vistrel_common_win oleacc oleaut32
   DEPENDS Vistrel Vistrel_Launch vistrel_dist ${VISTREL_DOUBLE_TARGETS})
 
 # The same programs on the system code page of a Russian (1251) and a Japanese (932) Windows:

@@ -7,6 +7,8 @@ SetCompressor /SOLID lzma
 SetDateSave off
 RequestExecutionLevel user
 ManifestSupportedOS all
+; Drawn at the screen's scale, not stretched blurry by Windows at 150 %.
+ManifestDPIAware true
 
 !include "MUI2.nsh"
 
@@ -22,7 +24,7 @@ VIAddVersionKey /LANG=1031 "ProductName" "Vistrel"
 VIAddVersionKey /LANG=1031 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1031 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1031 "FileDescription" "Vistrel ${VERSION} - Installation"
-VIAddVersionKey /LANG=1031 "LegalCopyright" "Vistrel"
+VIAddVersionKey /LANG=1031 "LegalCopyright" "Copyright (c) 2026 the Vistrel developers"
 
 !define MUI_ICON "${STAGE}\Vistrel.ico"
 !define MUI_UNICON "${STAGE}\Vistrel.ico"
@@ -40,6 +42,7 @@ Section "Vistrel"
   File "${STAGE}\Vistrel.exe"
   File "${STAGE}\Vistrel_Launch.exe"
   File "${STAGE}\LIESMICH.txt"
+  File "${STAGE}\THIRD-PARTY-NOTICES.txt"
   WriteUninstaller "$INSTDIR\Deinstallieren.exe"
   CreateShortcut "$SMPROGRAMS\Vistrel.lnk" "$INSTDIR\Vistrel.exe" "" "$INSTDIR\Vistrel.exe" 0 \
     SW_SHOWNORMAL "" "Themes nach Zeitplan wechseln"
@@ -63,6 +66,7 @@ Section "Uninstall"
   Delete "$INSTDIR\Vistrel.exe"
   Delete "$INSTDIR\Vistrel_Launch.exe"
   Delete "$INSTDIR\LIESMICH.txt"
+  Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
   Delete "$INSTDIR\Deinstallieren.exe"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 

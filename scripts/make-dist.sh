@@ -11,7 +11,7 @@ version=$(sed -n 's/^project(Vistrel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLis
 
 # One fixed time for every packed file: the last commit's, so a release is tied to its source.
 epoch=$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 1700000000)
-export SOURCE_DATE_EPOCH=$epoch TZ=UTC
+export SOURCE_DATE_EPOCH=$epoch TZ=UTC LC_COLLATE=C
 
 stage=$(mktemp -d); trap 'rm -rf "$stage"' EXIT
 mkdir -p "$stage/Vistrel" "$out"
@@ -19,11 +19,22 @@ cp "$bin/Vistrel.exe" "$bin/Vistrel_Launch.exe" "$stage/Vistrel/"
 # The read-me as Windows users open it: UTF-8 with byte-order mark, CR LF line ends.
 { printf '\xEF\xBB\xBF'; sed "s/@VERSION@/$version/; s/\$/\r/" "$root/packaging/LIESMICH.txt"; } \
   > "$stage/Vistrel/LIESMICH.txt"
+# The licence texts of every library linked into the programs, one file each, in name order.
+{
+  printf '\xEF\xBB\xBF'
+  printf 'Vistrel %s enthält Bibliotheken anderer Autoren. Ihre Lizenzen folgen.\n' "$version"
+  printf 'Vistrel %s contains libraries by other authors. Their licences follow.\n' "$version"
+  for notice in "$root"/packaging/licenses/*; do
+    printf '\n\n'
+    cat "$notice"
+  done
+} | sed 's/\r$//; s/$/\r/' > "$stage/Vistrel/THIRD-PARTY-NOTICES.txt"
 find "$stage" -exec touch -h -d "@$epoch" {} +
 
 zip_file="$out/Vistrel-$version-portable.zip"
 rm -f "$zip_file"
-(cd "$stage" && printf '%s\n' Vistrel Vistrel/LIESMICH.txt Vistrel/Vistrel.exe Vistrel/Vistrel_Launch.exe \
+(cd "$stage" && printf '%s\n' Vistrel Vistrel/LIESMICH.txt Vistrel/THIRD-PARTY-NOTICES.txt Vistrel/Vistrel.exe \
+  Vistrel/Vistrel_Launch.exe \
   | zip -q -X -9 -@ "$zip_file")
 
 cp "$root/resources/Vistrel.ico" "$stage/Vistrel/Vistrel.ico"

@@ -11,7 +11,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   clang libclang-rt-14-dev
   libjpeg-turbo-progs libvips-tools
-  nsis zip
+  nsis zip unzip
   locales  # the Russian and Japanese locales that give Wine other system code pages
 )
 

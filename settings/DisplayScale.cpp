@@ -49,4 +49,33 @@ int LastColumnWidth(int tableWidth, int otherColumns, int clientWidth, bool vert
   return std::max(0, std::min(tableWidth, clientWidth - otherColumns));
 }
 
+namespace {
+
+constexpr int kScaleStep = kStandardDpi / 4;
+
+bool Fits(const OuterSize& size, const LayoutRect& area) {
+  return size.width <= area.width && size.height <= area.height;
+}
+
+int CentredOrAtEdge(int start, int room, int length) {
+  return length <= room ? start + (room - length) / 2 : start;
+}
+
+}  // namespace
+
+WindowFit FitWindow(const LayoutRect& workArea, int monitorDpi, const std::function<OuterSize(int dpi)>& outerSizeAt) {
+  if (monitorDpi < 1) monitorDpi = kStandardDpi;
+  int dpi = monitorDpi;
+  OuterSize size = outerSizeAt(dpi);
+  // The steps below the monitor's own scale are the ones Windows offers (125 %, 150 %, ...).
+  int next = (monitorDpi - 1) / kScaleStep * kScaleStep;
+  while (!Fits(size, workArea) && dpi > kStandardDpi && next >= kStandardDpi) {
+    dpi = next;
+    next -= kScaleStep;
+    size = outerSizeAt(dpi);
+  }
+  return {dpi, CentredOrAtEdge(workArea.x, workArea.width, size.width),
+          CentredOrAtEdge(workArea.y, workArea.height, size.height)};
+}
+
 }  // namespace vistrel

@@ -3,6 +3,7 @@
 // inch). On a screen at another scale every length is taken to that scale, so that the windows
 // keep their look and stay sharp instead of being stretched by the system; at 96 DPI nothing
 // changes, pixel for pixel.
+#include <functional>
 #include <vector>
 
 namespace vistrel {
@@ -41,5 +42,26 @@ std::vector<int> ScaledFieldEdges(const std::vector<int>& widths, int dpi);
 // horizontal bar is needed. `otherColumns` is the width of the columns before it, `clientWidth`
 // the list's inner width beside the bar. Never below 0.
 int LastColumnWidth(int tableWidth, int otherColumns, int clientWidth, bool verticalBarShown);
+
+// Where a fixed-size window goes on its monitor, and at which scale its layout is made.
+struct WindowFit {
+  int dpi = kStandardDpi;
+  int x = 0;
+  int y = 0;
+  bool operator==(const WindowFit&) const = default;
+};
+
+// The outer size of a window (frame included) with its layout made at a dpi.
+struct OuterSize {
+  int width = 0;
+  int height = 0;
+};
+
+// A window too large for the work area at the monitor's scale is laid out at the largest scale
+// that fits, in steps of 25 % (24 dpi), down to 100 %; a monitor at 100 % or less keeps its
+// own. It is centred in the work area on each axis where it fits, and starts at the work area's
+// edge where it does not (only possible at 100 %), so that the title bar and the top left of
+// the layout are always reachable and nothing lies under the taskbar.
+WindowFit FitWindow(const LayoutRect& workArea, int monitorDpi, const std::function<OuterSize(int dpi)>& outerSizeAt);
 
 }  // namespace vistrel

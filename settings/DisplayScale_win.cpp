@@ -53,6 +53,33 @@ void SizeWindowForClient(HWND window, SIZE client, DWORD style, DWORD extendedSt
   SetWindowPos(window, nullptr, 0, 0, frame.cx, frame.cy, kSizeOnly);
 }
 
+LayoutRect MonitorWorkArea(HWND window) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+  // The primary screen's work area as the system parameters hold it (where the shell sets it
+  // with SPI_SETWORKAREA; Windows reports the same through the monitor, Wine 8 only here).
+  if (!monitor || !GetMonitorInfoW(monitor, &info) || (info.dwFlags & MONITORINFOF_PRIMARY)) {
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &info.rcWork, 0);
+  }
+  const RECT& work = info.rcWork;
+  return {work.left, work.top, work.right - work.left, work.bottom - work.top};
+}
+
+int FitWindowToMonitor(HWND window, HWND monitorOf, SIZE client, DWORD style, DWORD extendedStyle, int monitorDpi,
+                       SIZE& frame, bool place) {
+  // Each size is measured on the window itself (still hidden), frame included as drawn.
+  const auto outerSizeAt = [&](int dpi) {
+    SizeWindowForClient(window, {ScaleToDpi(client.cx, dpi), ScaleToDpi(client.cy, dpi)}, style, extendedStyle, dpi,
+                        frame);
+    return OuterSize{static_cast<int>(frame.cx), static_cast<int>(frame.cy)};
+  };
+  const WindowFit fit = FitWindow(MonitorWorkArea(monitorOf ? monitorOf : window), monitorDpi, outerSizeAt);
+  outerSizeAt(fit.dpi);
+  if (place) SetWindowPos(window, nullptr, fit.x, fit.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return fit.dpi;
+}
+
 void AllowFrameSize(MINMAXINFO& limits, SIZE frame) {
   if (limits.ptMaxTrackSize.x < frame.cx) limits.ptMaxTrackSize.x = frame.cx;
   if (limits.ptMaxTrackSize.y < frame.cy) limits.ptMaxTrackSize.y = frame.cy;

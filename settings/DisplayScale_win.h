@@ -4,6 +4,8 @@
 // system-wide scale stands in, which is what those systems use for every window.
 #include <windows.h>
 
+#include "settings/DisplayScale.h"
+
 namespace vistrel {
 
 // Dots per inch of the monitor the window is on, as the window is drawn (96 at 100 %).
@@ -20,6 +22,16 @@ void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD extendedStyle, int dp
 void SizeWindowForClient(HWND window, SIZE client, DWORD style, DWORD extendedStyle, int dpi, SIZE& frame);
 // Lets a window of fixed size `frame` be larger than the screen (WM_GETMINMAXINFO).
 void AllowFrameSize(MINMAXINFO& limits, SIZE frame);
+
+// The work area (the screen without the taskbar) of the monitor that `window` is on, or of the
+// monitor nearest to it.
+LayoutRect MonitorWorkArea(HWND window);
+// Gives a fixed-size window with client area `client` (96-DPI pixels) the scale and place of
+// FitWindow on the monitor of `monitorOf` (the window itself, or its owner), at the monitor's
+// scale `monitorDpi`; without `place`, the window keeps its position (it is being moved).
+// Returns the dpi its layout is to be made for; `frame` as above.
+int FitWindowToMonitor(HWND window, HWND monitorOf, SIZE client, DWORD style, DWORD extendedStyle, int monitorDpi,
+                       SIZE& frame, bool place = true);
 
 // GetSystemMetrics at `dpi` (SM_CXVSCROLL, ...).
 int SystemMetricForDpi(int index, int dpi);

@@ -46,28 +46,34 @@ struct ControlLayout {
 };
 
 const ControlLayout kLayout[] = {
-    {kAddButton, kNoControl, WC_BUTTONW, kPushButton, 0, 535, 38, 124, 36, texts::kAddButton, nullptr},
-    {kRemoveButton, kNoControl, WC_BUTTONW, kPushButton, 0, 535, 78, 124, 36, texts::kRemoveButton, nullptr},
+    {kAddButton, kNoControl, WC_BUTTONW, kPushButton, 0, 535, 38, 124, 36, texts::kAddButtonKeyed, nullptr},
+    {kRemoveButton, kNoControl, WC_BUTTONW, kPushButton, 0, 535, 78, 124, 36, texts::kRemoveButtonKeyed, nullptr},
+    // Right after "Entfernen" in the Tab order, as it stands below it; its text is what a
+    // screen reader says, the button itself shows only the picture.
+    {kPreviewButton, kNoControl, WC_BUTTONW, WS_TABSTOP | BS_OWNERDRAW, 0, 530, 140, 135, 100,
+     texts::kPreviewButtonName, texts::kPreviewTooltip},
     {kLogonSoundCheckBox, kNoControl, WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX, 0, 23, 455, 245, 22,
-     texts::kLogonSoundCheckBox, nullptr},
-    {kIntervalLabel, kNoControl, WC_STATICW, kLabel | SS_RIGHT, 0, 18, 492, 114, 22, texts::kIntervalLabel, nullptr},
+     texts::kLogonSoundCheckBoxKeyed, nullptr},
+    // Its key moves on to the combo box after it.
+    {kIntervalLabel, kNoControl, WC_STATICW, SS_RIGHT, 0, 18, 492, 114, 22, texts::kIntervalLabelKeyed, nullptr},
     {kIntervalComboBox, kNoControl, WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 151, 489, 133,
      kComboBoxClosedHeight, "", nullptr},
     {kIntervalEndLabel, kNoControl, WC_STATICW, kLabel | SS_LEFT, 0, 300, 492, 71, 26, texts::kIntervalEndLabel,
      nullptr},
-    {kApplyButton, kNoControl, WC_BUTTONW, kPushButton, 0, 411, 484, 120, 30, texts::kApplyButton,
+    {kApplyButton, kNoControl, WC_BUTTONW, kPushButton, 0, 411, 484, 120, 30, texts::kApplyButtonKeyed,
      texts::kApplyTooltip},
-    {kDeactivateButton, kNoControl, WC_BUTTONW, kPushButton, 0, 543, 484, 120, 30, texts::kDeactivateButton,
+    {kDeactivateButton, kNoControl, WC_BUTTONW, kPushButton, 0, 543, 484, 120, 30, texts::kDeactivateButtonKeyed,
      texts::kDeactivateTooltip},
-    {kPreviewButton, kNoControl, WC_BUTTONW, WS_TABSTOP | BS_OWNERDRAW, 0, 530, 140, 135, 100, "",
-     texts::kPreviewTooltip},
     {kListFrame, kNoControl, kListFrameClass, WS_DLGFRAME, WS_EX_CONTROLPARENT, 17, 16, 502, 428, "", nullptr},
+    // Its text is its name for screen readers (the column heading).
     {kThemeList, kListFrame, WC_LISTVIEWW,
-     WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER, WS_EX_CLIENTEDGE, 15, 15, 466, 392, "",
-     nullptr},
+     WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER, WS_EX_CLIENTEDGE, 15, 15, 466, 392,
+     texts::kThemeListColumn, nullptr},
 };
 
-constexpr DWORD kThemeListExtendedStyle = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER;
+// A row cut off at the list's edge shows its whole path in a tooltip when pointed at.
+constexpr DWORD kThemeListExtendedStyle =
+    LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP;
 
 void RegisterClasses(HINSTANCE instance, WNDPROC mainProc) {
   RegisterFaceWindowClass(instance, kWindowClass, mainProc, LoadIconW(instance, MAKEINTRESOURCEW(1)));
@@ -117,23 +123,17 @@ void MainWindowWin::Show() {
   UpdateWindow(window_);
 }
 
-void MainWindowWin::SizeFrame() {
-  SizeWindowForClient(window_, {ScaleToDpi(kClientWidth, dpi_), ScaleToDpi(kClientHeight, dpi_)}, kWindowStyle,
-                      0, dpi_, frame_);
-}
-
 bool MainWindowWin::CreateFrameWindow() {
   RegisterClasses(instance_, WindowProc);
   // Made on the primary screen first; its scale is known only once the window is there.
   window_ = CreateWindowExW(0, kWindowClass, WideFromAnsi(texts::kMainWindowTitle).c_str(), kWindowStyle, 0, 0,
                             kClientWidth, kClientHeight, nullptr, nullptr, instance_, this);
   if (!window_) return false;
-  dpi_ = WindowDpi(window_);
+  // On a screen too small for the layout at its scale, a smaller scale that fits: a window
+  // that cannot be resized must show "Übernehmen" and the status bar.
+  dpi_ = FitWindowToMonitor(window_, nullptr, {kClientWidth, kClientHeight}, kWindowStyle, 0, WindowDpi(window_),
+                            frame_);
   font_.ForDpi(dpi_);
-  SizeFrame();
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - frame_.cx) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - frame_.cy) / 2;
-  SetWindowPos(window_, nullptr, x < 0 ? 0 : x, y < 0 ? 0 : y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return true;
 }
 
@@ -212,6 +212,12 @@ void MainWindowWin::AddTooltip(HWND control, const char* text) {
 void MainWindowWin::SetUpThemeList() {
   HWND list = controls_[kThemeList];
   if (!list) return;
+  // A label of no size just before the list gives it its access key: Alt with the key moves the
+  // focus on to the list, the next control that takes it. The column heading shows the text.
+  if (HWND label = CreateWindowExW(0, WC_STATICW, WideFromAnsi(texts::kThemeListKeyed).c_str(), WS_CHILD | WS_VISIBLE,
+                                   0, 0, 0, 0, controls_[kListFrame], nullptr, instance_, nullptr)) {
+    SetWindowPos(label, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, kThemeListExtendedStyle, kThemeListExtendedStyle);
   std::wstring title = WideFromAnsi(texts::kThemeListColumn);
   LVCOLUMNW column{};
@@ -258,10 +264,10 @@ void MainWindowWin::FitThemeListColumn() {
 }
 
 void MainWindowWin::OnDpiChanged(int dpi, const RECT& suggested) {
-  dpi_ = dpi;
-  font_.ForDpi(dpi_);
-  SizeFrame();
   SetWindowPos(window_, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The new screen may be too small for the layout at its scale, as at the start.
+  dpi_ = FitWindowToMonitor(window_, nullptr, {kClientWidth, kClientHeight}, kWindowStyle, 0, dpi, frame_, false);
+  font_.ForDpi(dpi_);
   LayOutControls();
   LayOutStatusBar();
   FitThemeListColumn();
@@ -440,6 +446,10 @@ LRESULT MainWindowWin::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       focus_.OnActivate(window_, wParam, controls_[kThemeList]);
       return 0;
+    case WM_NEXTDLGCTL:
+      // The dialog keys send it for a label's access key: the label first, then on to the next.
+      MoveFocus(window_, wParam, lParam);
+      return 0;
     case WM_DPICHANGED:
       OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
@@ -463,13 +473,18 @@ LRESULT MainWindowWin::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window_, message, wParam, lParam);
 }
 
+void MainWindowWin::NoteInput(UINT message) {
+  if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_SYSCHAR) lastInputByMouse_ = false;
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_NCLBUTTONDOWN) lastInputByMouse_ = true;
+}
+
 void MainWindowWin::OnCommand(int id, HWND, UINT code) {
   const int control = id - kControlIdBase;
   if (control == kIntervalComboBox) {
-    if (code == CBN_SELCHANGE) Emit({kIntervalComboBox, EventType::Change});
+    if (code == CBN_SELCHANGE) Emit({kIntervalComboBox, EventType::Change, false, lastInputByMouse_});
     return;
   }
-  if (Control(control) && code == BN_CLICKED) Emit({control});
+  if (Control(control) && code == BN_CLICKED) Emit({control, EventType::Other, false, lastInputByMouse_});
 }
 
 void MainWindowWin::OnNotify(const NMHDR& header) {

@@ -60,6 +60,9 @@ class MainWindowWin final : public MainWindow {
 
   HWND Handle() const { return window_; }
   HWND Control(int control) const;
+  // Every message the program's loop takes, so that a change can tell whether the keyboard or
+  // the mouse made it.
+  void NoteInput(UINT message);
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -69,8 +72,6 @@ class MainWindowWin final : public MainWindow {
   void OnThemeListChanged();
 
   bool CreateFrameWindow();
-  // Gives the window its client size at its display scale.
-  void SizeFrame();
   void CreateStatusBar();
   void LayOutStatusBar();
   void CreateControls();
@@ -98,6 +99,7 @@ class MainWindowWin final : public MainWindow {
   ScaledGuiFont font_;
   FocusMemory focus_;
   bool columnFitPosted_ = false;
+  bool lastInputByMouse_ = false;
   // A selection change of the theme list reaches the command loop as one event, however many
   // rows changed their state in it.
   bool themeListChangePosted_ = false;

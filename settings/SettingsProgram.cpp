@@ -36,9 +36,9 @@ bool OpenMainWindow(MainWindow& window, SettingsServices& services) {
   return true;
 }
 
-std::string NamesLeftOutMessage(int count) {
-  if (count == 1) return texts::kOneNameLeftOut;
-  return std::to_string(count) + texts::kNamesLeftOut;
+std::string NamesLeftOutMessage(int count, bool forFolder) {
+  if (count == 1) return forFolder ? texts::kOneNameLeftOutForFolder : texts::kOneNameLeftOut;
+  return std::to_string(count) + (forFolder ? texts::kNamesLeftOutForFolder : texts::kNamesLeftOut);
 }
 
 std::string AddDialogFolder(const std::string& rowText) {
@@ -112,7 +112,7 @@ LoopStep SettingsProgram::HandleEvent(const Event& event) {
       if (window_.FirstSelectedRow() != kNoRow) Remove();
       break;
     case kIntervalComboBox:
-      if (event.type == EventType::Change) ChangeInterval();
+      if (event.type == EventType::Change) ChangeInterval(event.byMouse);
       break;
     case kApplyButton:
       // The button is disabled without a selection; a stray click must not store row -1.
@@ -126,7 +126,8 @@ LoopStep SettingsProgram::HandleEvent(const Event& event) {
       break;
     case kLogonSoundCheckBox:
       state_.modified = true;
-      window_.FocusControl(kThemeList);
+      // Space ticks the box again and again: the keyboard's focus stays where it was.
+      if (event.byMouse) window_.FocusControl(kThemeList);
       break;
     default:
       break;
@@ -168,12 +169,32 @@ void SettingsProgram::RefreshSelection(const Event& event, int& source) {
   if (event.type == EventType::DeleteKey) source = kRemoveButton;
 }
 
-void SettingsProgram::Add() {
+// Where Windows keeps themes, the user's own first; a folder that does not exist (Windows XP
+// has neither) is passed over.
+constexpr const char* kThemeFolders[] = {"%LOCALAPPDATA%\\Microsoft\\Windows\\Themes",
+                                         "%WINDIR%\\Resources\\Themes"};
+
+// The last folder used: that of the files added last in this run, else that of the selected
+// (or the last) row; failing both, where Windows keeps themes, rather than the program's own
+// folder, which holds none.
+std::string SettingsProgram::AddStartFolder() {
+  if (!state_.lastAddFolder.empty()) return AddDialogFolder(state_.lastAddFolder);
   int row = window_.FirstSelectedRow();
   if (row == kNoRow) row = window_.RowCount() - 1;
+  if (row >= 0) {
+    if (std::string folder = AddDialogFolder(window_.RowText(row)); !folder.empty()) return folder;
+  }
+  for (const char* themes : kThemeFolders) {
+    const std::string folder = services_.ExpandEnvironmentText(themes);
+    if (folder.find('%') == std::string::npos && services_.FolderExists(folder)) return folder;
+  }
+  return {};
+}
+
+void SettingsProgram::Add() {
   OpenFileRequest request;
   request.title = texts::kAddDialogTitle;
-  request.initialFolder = row >= 0 ? AddDialogFolder(window_.RowText(row)) : std::string();
+  request.initialFolder = AddStartFolder();
   request.filter = texts::kAddDialogFilter;
   request.capacity = kOpenFileCapacity;
 
@@ -184,12 +205,23 @@ void SettingsProgram::Add() {
     if (size && *size > 0) accepted.push_back(path);
   }
   if (!accepted.empty()) {
+    const int firstAdded = window_.RowCount();
     window_.AppendRows(accepted);
     state_.modified = true;
+    state_.lastAddFolder = PathFolderPart(accepted.front());
+    // The new theme is ready at once: its preview, its style, "Übernehmen".
+    window_.SelectRow(firstAdded);
+    state_.refreshPending = true;
   }
   // A name the settings file cannot hold exactly would name another file or none; the user
   // learns why those files are missing from the list.
-  if (chosen.leftOut > 0) services_.Inform(texts::kAddDialogTitle, NamesLeftOutMessage(chosen.leftOut));
+  // Files whose folder is the cause are told so: renaming them would not help.
+  if (const int fileCause = chosen.leftOut - chosen.folderLeftOut; fileCause > 0) {
+    services_.Inform(texts::kAddDialogTitle, NamesLeftOutMessage(fileCause));
+  }
+  if (chosen.folderLeftOut > 0) {
+    services_.Inform(texts::kAddDialogTitle, NamesLeftOutMessage(chosen.folderLeftOut, true));
+  }
   window_.FocusControl(kThemeList);
 }
 
@@ -210,9 +242,11 @@ void SettingsProgram::Remove() {
   window_.FocusControl(kThemeList);
 }
 
-void SettingsProgram::ChangeInterval() {
+void SettingsProgram::ChangeInterval(bool byMouse) {
   if (window_.IntervalSelection() != state_.loadedInterval) state_.modified = true;
-  window_.FocusControl(kThemeList);
+  // The arrow keys go on through the intervals; only a choice with the mouse, which closes the
+  // drop-down, hands the focus back to the list.
+  if (byMouse) window_.FocusControl(kThemeList);
 }
 
 bool SettingsProgram::Apply() {

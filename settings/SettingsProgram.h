@@ -23,6 +23,8 @@ struct SettingsProgramState {
   std::string startupFolder;
   // The first selected row is a theme pack, not a ".theme" file.
   bool notThemeFile = false;
+  // The folder of the files added last ("Hinzufügen" starts there next time), or empty.
+  std::string lastAddFolder;
 };
 
 // DeleteKey: the Delete key pressed in the theme list.
@@ -34,6 +36,8 @@ struct Event {
   int source = kNoControl;
   EventType type = EventType::Other;
   bool closeRequest = false;
+  // Made with the mouse rather than the keyboard.
+  bool byMouse = false;
 };
 
 enum class LoopStep { Continue, Leave };
@@ -59,8 +63,9 @@ class SettingsProgram {
  private:
   void RefreshSelection(const Event& event, int& source);
   void Add();
+  std::string AddStartFolder();
   void Remove();
-  void ChangeInterval();
+  void ChangeInterval(bool byMouse);
   // True when everything was done and the program may end.
   bool Apply();
   void Deactivate();
@@ -82,8 +87,9 @@ std::string AddDialogFolder(const std::string& rowText);
 // What "Übernehmen" tells the user when the settings file at `path` could not be written.
 std::string SaveFailureMessage(const std::string& path, FileFault fault);
 
-// The message after "Hinzufügen" when `count` chosen names could not be added.
-std::string NamesLeftOutMessage(int count);
+// The message after "Hinzufügen" when `count` chosen names could not be added; with
+// `forFolder`, because the name of their folder cannot be held.
+std::string NamesLeftOutMessage(int count, bool forFolder = false);
 
 // The autostart shortcut's fields for a launcher beside the settings program.
 ShortcutFields AutostartShortcut(const std::string& programFolder, const std::string& startupFolder);

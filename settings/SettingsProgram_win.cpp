@@ -70,6 +70,7 @@ int RunSettingsProgram(HINSTANCE instance) {
   MSG message;
   while (!pump.Finished()) {
     if (GetMessageW(&message, nullptr, 0, 0) <= 0) break;  // the window is gone
+    window.NoteInput(message.message);
     if (!IsDialogMessageW(window.Handle(), &message)) {
       TranslateMessage(&message);
       DispatchMessageW(&message);

@@ -31,6 +31,8 @@ struct OpenFileRequest {
 struct ChosenFiles {
   std::vector<std::string> paths;
   int leftOut = 0;
+  // Of those, the ones whose folder's name cannot be expressed (renaming the file cannot help).
+  int folderLeftOut = 0;
 };
 
 // The fields of a shell link file.
@@ -64,6 +66,8 @@ class SettingsServices {
   virtual ChosenFiles ChooseFiles(const OpenFileRequest& request) = 0;
   // The size of a file, or nothing when the path names no file (missing, or a folder).
   virtual std::optional<std::uint64_t> FileSize(const std::string& path) = 0;
+  // Whether the path names an existing folder.
+  virtual bool FolderExists(const std::string& path) = 0;
   // Removes the file, also a read-only one. True when it is gone (or was not there).
   virtual bool RemoveFile(const std::string& path) = 0;
   virtual void Sleep(int milliseconds) = 0;

@@ -79,8 +79,13 @@ ChosenFiles SettingsServicesWin::ChooseFiles(const OpenFileRequest& request) {
         AnsiFromWide(std::wstring_view(reinterpret_cast<const wchar_t*>(path.data()), path.size()));
     if (ansi) {
       chosen.paths.push_back(*ansi);
-    } else {
-      ++chosen.leftOut;
+      continue;
+    }
+    ++chosen.leftOut;
+    const std::size_t slash = path.find_last_of(u"\\/");
+    const std::u16string_view folder = std::u16string_view(path).substr(0, slash == std::u16string::npos ? 0 : slash);
+    if (!AnsiFromWide(std::wstring_view(reinterpret_cast<const wchar_t*>(folder.data()), folder.size()))) {
+      ++chosen.folderLeftOut;
     }
   }
   return chosen;
@@ -91,6 +96,11 @@ std::optional<std::uint64_t> SettingsServicesWin::FileSize(const std::string& pa
   if (!GetFileAttributesExW(WideFromAnsi(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
   return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
+bool SettingsServicesWin::FolderExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(WideFromAnsi(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool SettingsServicesWin::RemoveFile(const std::string& path) { return RemoveLinkFile(path); }

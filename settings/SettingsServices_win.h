@@ -21,6 +21,7 @@ class SettingsServicesWin final : public SettingsServices {
   void Inform(const std::string& caption, const std::string& text) override;
   ChosenFiles ChooseFiles(const OpenFileRequest& request) override;
   std::optional<std::uint64_t> FileSize(const std::string& path) override;
+  bool FolderExists(const std::string& path) override;
   bool RemoveFile(const std::string& path) override;
   void Sleep(int milliseconds) override;
 

@@ -23,6 +23,29 @@ inline constexpr char kDeactivateTooltip[] =
 inline constexpr char kPreviewTooltip[] =
     "Klicken Sie hier um weitere Wallpapers zum gewählten Theme hinzuzufügen";
 
+// The same texts with their access keys ("&" before the letter), as the controls carry them.
+// No two controls of one window share a letter.
+inline constexpr char kAddButtonKeyed[] = "&Hinzufügen";
+inline constexpr char kRemoveButtonKeyed[] = "&Entfernen";
+inline constexpr char kLogonSoundCheckBoxKeyed[] = "&Anmeldesound unter Windows 8 wiedergeben";
+inline constexpr char kIntervalLabelKeyed[] = "&Wechsel der Themes";
+inline constexpr char kApplyButtonKeyed[] = "&Übernehmen";
+inline constexpr char kDeactivateButtonKeyed[] = "&Deaktivieren";
+// The theme list's label: not drawn (its column heading shows the text), but it gives the list
+// its key.
+inline constexpr char kThemeListKeyed[] = "&Verfügbare Windows-Themes";
+inline constexpr char kSelectAllCheckBoxKeyed[] = "&Alle Auswählen/Abwählen";
+inline constexpr char kOkButtonKeyed[] = "&OK";
+inline constexpr char kCancelButtonKeyed[] = "A&bbrechen";
+inline constexpr char kFileListKeyed[] = "&Name";
+// The wallpaper list's name for screen readers: its column headings.
+inline constexpr char kFileListName[] = "Name, Typ";
+inline constexpr char kFolderListKeyed[] = "&Verzeichnis";
+
+// What a screen reader says for the preview button, which shows a picture and no text.
+inline constexpr char kPreviewButtonName[] =
+    "Vorschau des Themes. Klicken Sie hier um weitere Wallpapers zum gewählten Theme hinzuzufügen";
+
 // The interval combo box; the index of an item is the rotation interval in days (0: every start).
 inline constexpr const char* kIntervalItems[] = {
     "Nach jedem Neustart", "Jeden Tag",      "Alle zwei Tage",  "Alle drei Tage",
@@ -67,6 +90,16 @@ inline constexpr char kOneNameLeftOut[] =
 inline constexpr char kNamesLeftOut[] =
     " Dateien konnten nicht hinzugefügt werden, weil ihre Namen Zeichen enthalten, die Vistrel nicht "
     "verarbeiten kann. Benennen Sie die Dateien um und fügen Sie sie dann hinzu.";
+
+// The same when the name of the files' folder is the cause; the count goes first.
+inline constexpr char kOneNameLeftOutForFolder[] =
+    "1 Datei konnte nicht hinzugefügt werden, weil der Name ihres Ordners Zeichen enthält, die Vistrel "
+    "nicht verarbeiten kann. Verschieben Sie die Datei in einen anderen Ordner oder benennen Sie den "
+    "Ordner um.";
+inline constexpr char kNamesLeftOutForFolder[] =
+    " Dateien konnten nicht hinzugefügt werden, weil der Name ihres Ordners Zeichen enthält, die Vistrel "
+    "nicht verarbeiten kann. Verschieben Sie die Dateien in einen anderen Ordner oder benennen Sie den "
+    "Ordner um.";
 
 // The wallpaper dialog.
 inline constexpr char kWallpaperDialogTitle[] = "Wallpapers";

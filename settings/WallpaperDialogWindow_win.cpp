@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <utility>
+
 #include "common/AnsiWide_win.h"
 #include "settings/ComboBoxFit_win.h"
 #include "settings/DisplayScale.h"
@@ -49,17 +51,24 @@ const ControlLayout kPanel = {kWallpaperPanelId, kPanelClass, WS_DLGFRAME, WS_EX
 const ControlLayout kLayout[] = {
     {kWallpaperFolderListId, WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 12, 11, 359,
      kFolderListClosedHeight, ""},
+    // Its text is its name for screen readers: its column headings.
     {kWallpaperFileListId, WC_LISTVIEWW,
      WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER, WS_EX_CLIENTEDGE, 12, 40,
-     359, 282, ""},
+     359, 282, texts::kFileListName},
     {kWallpaperSelectAllId, WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX, 0, 12, 328, 148, 22,
-     texts::kSelectAllCheckBox},
-    {kWallpaperOkId, WC_BUTTONW, kPushButton, 0, 167, 332, 100, 24, texts::kOkButton},
-    {kWallpaperCancelId, WC_BUTTONW, kPushButton, 0, 272, 332, 100, 24, texts::kCancelButton},
+     texts::kSelectAllCheckBoxKeyed},
+    {kWallpaperOkId, WC_BUTTONW, kPushButton, 0, 167, 332, 100, 24, texts::kOkButtonKeyed},
+    {kWallpaperCancelId, WC_BUTTONW, kPushButton, 0, 272, 332, 100, 24, texts::kCancelButtonKeyed},
 };
 
+// Labels of no size, each just before its list in the Tab order: they give the lists their
+// access keys (Alt with the key moves the focus on to the list).
+const std::pair<int, const char*> kListLabels[] = {{kWallpaperFolderListId, texts::kFolderListKeyed},
+                                                   {kWallpaperFileListId, texts::kFileListKeyed}};
+
+// A name cut off at the column's edge shows whole in a tooltip when pointed at.
 constexpr DWORD kFileListExtendedStyle =
-    LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER;
+    LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP;
 
 void RegisterClasses(HINSTANCE instance, WNDPROC dialogProc) {
   RegisterFaceWindowClass(instance, kWindowClass, dialogProc, nullptr);
@@ -87,6 +96,14 @@ void PlaceChild(HWND control, const ControlLayout& layout, int dpi, HFONT font) 
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
+void AddListLabel(HWND list, const char* text, HINSTANCE instance) {
+  HWND label = CreateWindowExW(0, WC_STATICW, WideFromAnsi(text).c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                               GetParent(list), nullptr, instance, nullptr);
+  // Just before the list: after the control that comes before it.
+  HWND before = GetWindow(list, GW_HWNDPREV);
+  if (label) SetWindowPos(label, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 bool StateChanged(const NMLISTVIEW& change) {
   return (change.uChanged & LVIF_STATE) && change.uOldState != change.uNewState;
 }
@@ -98,23 +115,16 @@ WallpaperDialogWindowWin::WallpaperDialogWindowWin(HINSTANCE instance, HWND owne
 
 WallpaperDialogWindowWin::~WallpaperDialogWindowWin() { Destroy(); }
 
-void WallpaperDialogWindowWin::SizeFrame() {
-  SizeWindowForClient(window_, {ScaleToDpi(kClientWidth, dpi_), ScaleToDpi(kClientHeight, dpi_)}, kWindowStyle,
-                      kWindowExtendedStyle, dpi_, frame_);
-}
-
 bool WallpaperDialogWindowWin::Create() {
   RegisterClasses(instance_, WindowProc);
   // Made on the primary screen first; its scale is known only once the window is there.
   CreateWindowExW(kWindowExtendedStyle, kWindowClass, WideFromAnsi(texts::kWallpaperDialogTitle).c_str(),
                   kWindowStyle, 0, 0, kClientWidth, kClientHeight, owner_, nullptr, instance_, this);
   if (!window_) return false;
-  dpi_ = WindowDpi(window_);
+  // On the main window's screen, within its work area, at a scale that fits it.
+  dpi_ = FitWindowToMonitor(window_, owner_, {kClientWidth, kClientHeight}, kWindowStyle, kWindowExtendedStyle,
+                            WindowDpi(window_), frame_);
   font_.ForDpi(dpi_);
-  SizeFrame();
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - frame_.cx) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - frame_.cy) / 2;
-  SetWindowPos(window_, nullptr, x < 0 ? 0 : x, y < 0 ? 0 : y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   CreateControls();
   // A dialog without its list could show nothing and store nothing sensible.
   if (!Control(kWallpaperFileListId)) {
@@ -128,6 +138,9 @@ void WallpaperDialogWindowWin::CreateControls() {
   panel_ = CreateChild(kPanel, window_, instance_, dpi_, font_.Get());
   if (!panel_) return;
   for (const ControlLayout& layout : kLayout) CreateChild(layout, panel_, instance_, dpi_, font_.Get());
+  for (const auto& [id, text] : kListLabels) {
+    if (HWND list = Control(id)) AddListLabel(list, text, instance_);
+  }
   FitFolderList();
   SetUpFileList();
 }
@@ -139,10 +152,10 @@ void WallpaperDialogWindowWin::FitFolderList() {
 }
 
 void WallpaperDialogWindowWin::OnDpiChanged(int dpi, const RECT& suggested) {
-  dpi_ = dpi;
-  font_.ForDpi(dpi_);
-  SizeFrame();
   SetWindowPos(window_, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  dpi_ = FitWindowToMonitor(window_, nullptr, {kClientWidth, kClientHeight}, kWindowStyle, kWindowExtendedStyle, dpi,
+                            frame_, false);
+  font_.ForDpi(dpi_);
   PlaceChild(panel_, kPanel, dpi_, font_.Get());
   for (const ControlLayout& layout : kLayout) PlaceChild(Control(layout.id), layout, dpi_, font_.Get());
   FitFolderList();
@@ -337,6 +350,10 @@ LRESULT WallpaperDialogWindowWin::OnMessage(UINT message, WPARAM wParam, LPARAM 
     case WM_ACTIVATE:
       focus_.OnActivate(window_, wParam, Control(kWallpaperFileListId));
       return 0;
+    case WM_NEXTDLGCTL:
+      // The dialog keys send it for a label's access key: the label first, then on to the next.
+      MoveFocus(window_, wParam, lParam);
+      return 0;
     case WM_DPICHANGED:
       OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
@@ -367,6 +384,13 @@ LRESULT WallpaperDialogWindowWin::OnMessage(UINT message, WPARAM wParam, LPARAM 
 
 void WallpaperDialogWindowWin::OnCommand(int id, UINT code) {
   switch (id) {
+    // Enter and Escape, as the dialog keys send them.
+    case IDOK:
+      Emit(WallpaperDialogEvent::Ok);
+      return;
+    case IDCANCEL:
+      Emit(WallpaperDialogEvent::Cancel);
+      return;
     case kWallpaperFolderListId:
       if (code == CBN_SELCHANGE) Emit(WallpaperDialogEvent::FolderList);
       return;

@@ -11,7 +11,7 @@
 namespace vistrel {
 
 // Win32 control ids of the dialog. None is 1 or 2: IsDialogMessage sends those for Enter and
-// Escape, which must click nothing here.
+// Escape, which mean "OK" and "Abbrechen" wherever the focus is.
 enum WallpaperDialogControlId : int {
   kWallpaperPanelId = 201,
   kWallpaperFolderListId = 202,
@@ -55,8 +55,6 @@ class WallpaperDialogWindowWin final : public WallpaperDialogWindow {
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(int id, UINT code);
   LRESULT OnNotify(const NMHDR& header);
-  // Gives the window its client size at its display scale.
-  void SizeFrame();
   void CreateControls();
   void FitFolderList();
   void SetUpFileList();

@@ -35,6 +35,12 @@ void FocusMemory::OnActivate(HWND window, WPARAM wParam, HWND fallback) {
   if (target) SetFocus(target);
 }
 
+void MoveFocus(HWND window, WPARAM target, LPARAM handle) {
+  HWND next = LOWORD(handle) ? reinterpret_cast<HWND>(target)
+                             : GetNextDlgTabItem(window, GetFocus(), target != 0 ? TRUE : FALSE);
+  if (next) SetFocus(next);
+}
+
 ScaledGuiFont::~ScaledGuiFont() {
   if (made_) DeleteObject(made_);
   if (previous_) DeleteObject(previous_);

@@ -21,6 +21,11 @@ class FocusMemory {
   HWND saved_ = nullptr;
 };
 
+// WM_NEXTDLGCTL for a window that is not a dialog: with `handle`, the focus goes to the window
+// `target`; without, to the next (or, when `target` is not 0, the previous) control that takes
+// it.
+void MoveFocus(HWND window, WPARAM target, LPARAM handle);
+
 // The GUI font at a window's display scale: the stock font itself where the window has the
 // system's scale (the stock font is made for that), else a copy of it scaled, owned here.
 class ScaledGuiFont {

@@ -51,6 +51,23 @@ bool WaitUntilGone(const std::string& path, Milliseconds timeout) {
   return true;
 }
 
+// The first line of each file in `folder`: the name of a library.
+std::vector<std::string> LicenseNames(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const std::string text = ReadFile(folder + found.cFileName);
+    std::string first = text.substr(0, text.find('\n'));
+    if (!first.empty() && first.back() == '\r') first.pop_back();
+    names.push_back(first);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
 TEST(Installer, SilentInstallAndUninstallLeaveNothingThatRunsAtSignIn) {
   const std::string installDir = ShellFolder(CSIDL_LOCAL_APPDATA) + "Programs\\Vistrel\\";
   const std::string startMenuLink = ShellFolder(CSIDL_PROGRAMS) + "Vistrel.lnk";
@@ -59,12 +76,25 @@ TEST(Installer, SilentInstallAndUninstallLeaveNothingThatRunsAtSignIn) {
   const std::string setup = DistDir() + "Vistrel-" VISTREL_VERSION_TEXT "-Setup.exe";
   ASSERT_TRUE(FileExists(setup)) << setup;
 
+  // Declared DPI-aware in its manifest: Windows draws it sharp at 150 % instead of stretching it.
+  EXPECT_NE(ReadFile(setup).find("WindowsSettings\">true</dpiAware>"), std::string::npos);
+
   Process install(setup, {}, "", "/S");
   ASSERT_TRUE(install.Started());
   ASSERT_EQ(install.Wait(60s), DWORD{0});
 
-  for (const char* file : {"Vistrel.exe", "Vistrel_Launch.exe", "LIESMICH.txt", "Deinstallieren.exe"}) {
+  for (const char* file :
+       {"Vistrel.exe", "Vistrel_Launch.exe", "LIESMICH.txt", "THIRD-PARTY-NOTICES.txt", "Deinstallieren.exe"}) {
     EXPECT_TRUE(FileExists(installDir + file)) << file;
+  }
+  // Beside the programs, the licence text of every library linked into them: each file of
+  // packaging\licenses names its library in its first line.
+  const std::string notices = ReadFile(installDir + "THIRD-PARTY-NOTICES.txt");
+  EXPECT_EQ(notices.substr(0, 3), "\xEF\xBB\xBF") << "not marked as UTF-8";
+  const std::vector<std::string> libraries = LicenseNames(SourceDir() + "packaging\\licenses\\");
+  EXPECT_FALSE(libraries.empty());
+  for (const std::string& library : libraries) {
+    EXPECT_NE(notices.find(library + "\r\n"), std::string::npos) << library;
   }
   EXPECT_EQ(ReadFile(installDir + "Vistrel.exe"), ReadFile(ProgramDir() + "Vistrel.exe"));
   EXPECT_EQ(ReadFile(installDir + "Vistrel_Launch.exe"), ReadFile(ProgramDir() + "Vistrel_Launch.exe"));

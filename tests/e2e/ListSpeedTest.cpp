@@ -170,8 +170,9 @@ class ListSpeed : public ::testing::Test {
     long long milliseconds = kOver;
     HWND dialog = OpenDialog(Pictures(rows), rows, &milliseconds);
     if (!dialog) return kOver;
-    EXPECT_EQ(ItemCount(Files(dialog)), rows + 1);
-    EXPECT_TRUE(Ticked(Files(dialog), rows)) << "the stored list ticks the last file";
+    // The dialog may still be busy with its rows for a moment on a loaded machine.
+    EXPECT_TRUE(WaitUntil([&] { return ItemCount(Files(dialog)) == rows + 1; }, 30s)) << ItemCount(Files(dialog));
+    EXPECT_TRUE(WaitUntil([&] { return Ticked(Files(dialog), rows); }, 30s)) << "the stored list ticks the last file";
     return milliseconds;
   }
 

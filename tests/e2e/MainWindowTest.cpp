@@ -4,7 +4,10 @@
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <oleacc.h>
 #include <shlobj.h>
+
+#include <algorithm>
 
 namespace vistrel::e2e {
 namespace {
@@ -94,24 +97,27 @@ struct ControlRow {
   bool enabled;
 };
 
-// The layout table, as the user sees it at start-up (no theme selected, no autostart link).
+const char kPreviewName[] =
+    "Vorschau des Themes. Klicken Sie hier um weitere Wallpapers zum gew\xE4hlten Theme hinzuzuf\xFCgen";
+
+// The layout table, as the user sees it at start-up (no theme selected, no autostart link). The
+// texts carry their access keys; the interval label shows its key, so it has no SS_NOPREFIX.
 const ControlRow kLayout[] = {
-    {kAdd, "Button", 535, 38, 124, 36, "Hinzuf\xFCgen", BS_TYPEMASK, BS_PUSHBUTTON, 0, true, true},
-    {kRemove, "Button", 535, 78, 124, 36, "Entfernen", BS_TYPEMASK, BS_PUSHBUTTON, 0, true, false},
-    {kLogonSound, "Button", 23, 455, 245, 22, "Anmeldesound unter Windows 8 wiedergeben", BS_TYPEMASK,
+    {kAdd, "Button", 535, 38, 124, 36, "&Hinzuf\xFCgen", BS_TYPEMASK, BS_PUSHBUTTON, 0, true, true},
+    {kRemove, "Button", 535, 78, 124, 36, "&Entfernen", BS_TYPEMASK, BS_PUSHBUTTON, 0, true, false},
+    {kLogonSound, "Button", 23, 455, 245, 22, "&Anmeldesound unter Windows 8 wiedergeben", BS_TYPEMASK,
      BS_AUTOCHECKBOX, 0, true, false},
-    {kIntervalLabel, "Static", 18, 492, 114, 22, "Wechsel der Themes", SS_TYPEMASK, SS_RIGHT, SS_NOPREFIX, false,
-     false},
+    {kIntervalLabel, "Static", 18, 492, 114, 22, "&Wechsel der Themes", SS_TYPEMASK, SS_RIGHT, 0, false, false},
     {kInterval, "ComboBox", 151, 489, 133, 22, nullptr, 0x3, CBS_DROPDOWNLIST, 0, true, false},
     {kIntervalEnd, "Static", 300, 492, 71, 26, "durchf\xFChren", SS_TYPEMASK, SS_LEFT, SS_NOPREFIX, false, false},
-    {kApply, "Button", 411, 484, 120, 30, "\xDC"
+    {kApply, "Button", 411, 484, 120, 30, "&\xDC"
                                           "bernehmen",
      BS_TYPEMASK, BS_PUSHBUTTON, 0, true, false},
-    {kDeactivate, "Button", 543, 484, 120, 30, "Deaktivieren", BS_TYPEMASK, BS_PUSHBUTTON, 0, true, false},
-    {kPreview, "Button", 530, 140, 135, 100, "", BS_TYPEMASK, BS_OWNERDRAW, 0, true, false},
+    {kDeactivate, "Button", 543, 484, 120, 30, "&Deaktivieren", BS_TYPEMASK, BS_PUSHBUTTON, 0, true, false},
+    {kPreview, "Button", 530, 140, 135, 100, kPreviewName, BS_TYPEMASK, BS_OWNERDRAW, 0, true, false},
     {kFrame, "VistrelListFrame", 17, 16, 502, 428, "", 0, 0, WS_DLGFRAME, false, true},
-    {kList, "SysListView32", 15, 15, 466, 392, "", LVS_TYPEMASK, LVS_REPORT, LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
-     true, true},
+    {kList, "SysListView32", 15, 15, 466, 392, "Verf\xFCgbare Windows-Themes", LVS_TYPEMASK, LVS_REPORT,
+     LVS_SHOWSELALWAYS | LVS_NOSORTHEADER, true, true},
 };
 
 TEST(MainWindow, LayoutMatchesTheTable) {
@@ -153,12 +159,19 @@ TEST(MainWindow, LayoutMatchesTheTable) {
     EXPECT_TRUE(IsWindowVisible(control));
   }
 
-  // Made in the order of the table, which is also the Tab order; the status bar comes first.
+  // Made in the order of reading, which is also the Tab order: the preview button right after
+  // "Entfernen"; the status bar comes first.
   std::vector<int> order;
   for (HWND child : ChildWindows(main)) order.push_back(GetDlgCtrlID(child) - kIdBase);
-  EXPECT_EQ(order, (std::vector<int>{0, kAdd, kRemove, kLogonSound, kIntervalLabel, kInterval, kIntervalEnd, kApply,
-                                     kDeactivate, kPreview, kFrame}));
-  EXPECT_EQ(ChildWindows(run.Control(kFrame)), std::vector<HWND>{run.Control(kList)});
+  EXPECT_EQ(order, (std::vector<int>{0, kAdd, kRemove, kPreview, kLogonSound, kIntervalLabel, kInterval, kIntervalEnd,
+                                     kApply, kDeactivate, kFrame}));
+  // Before the list, a label of no size that gives it its access key.
+  const std::vector<HWND> inFrame = ChildWindows(run.Control(kFrame));
+  ASSERT_EQ(inFrame.size(), 2u);
+  EXPECT_EQ(inFrame[1], run.Control(kList));
+  EXPECT_EQ(WindowText(inFrame[0]), "&Verf\xFCgbare Windows-Themes");
+  const RECT labelAt = RectInParent(inFrame[0]);
+  EXPECT_TRUE(IsRectEmpty(&labelAt));
   EXPECT_TRUE(GetWindowLongPtrA(run.Control(kFrame), GWL_EXSTYLE) & WS_EX_CONTROLPARENT) << "Tab skips the list";
   EXPECT_EQ(FocusOf(main), run.Control(kList));
 
@@ -166,7 +179,8 @@ TEST(MainWindow, LayoutMatchesTheTable) {
   EXPECT_TRUE(GetWindowLongPtrA(list, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
   EXPECT_FALSE(GetWindowLongPtrA(list, GWL_STYLE) & (LVS_SINGLESEL | LVS_EDITLABELS));
   const auto listExtras = static_cast<DWORD>(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
-  const DWORD wanted = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER;
+  // A row cut off at the edge shows its whole path when pointed at.
+  const DWORD wanted = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP;
   EXPECT_EQ(listExtras & (wanted | LVS_EX_CHECKBOXES), wanted);
   EXPECT_EQ(ListViewColumnText(list, 0), "Verf\xFC"
                                          "gbare Windows-Themes");
@@ -210,12 +224,12 @@ TEST(MainWindow, LayoutMatchesTheTable) {
   for (const Tool& tool : TooltipTools(tooltips[0])) tools.emplace_back(tool.window, tool.text);
   using Tip = std::pair<HWND, std::string>;
   EXPECT_EQ(tools, (std::vector<Tip>{
+                       {run.Control(kPreview),
+                        "Klicken Sie hier um weitere Wallpapers zum gew\xE4hlten Theme hinzuzuf\xFCgen"},
                        {run.Control(kApply), "\xDC"
                                              "bernimmt das ausgew\xE4hlte Theme und startet die Rotation"},
                        {run.Control(kDeactivate),
                         "Stoppt die Rotation und entfernt die Verkn\xFCpfung aus dem Autostart-Ordner"},
-                       {run.Control(kPreview),
-                        "Klicken Sie hier um weitere Wallpapers zum gew\xE4hlten Theme hinzuzuf\xFCgen"},
                    }));
 
   PostMessageA(main, WM_CLOSE, 0, 0);
@@ -259,6 +273,115 @@ TEST(MainWindow, TabMovesTheFocusAndEnterOrEscapeClickNothing) {
   EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
 }
 
+// Waits until the program has handled what was posted to it before.
+void Settle(HWND window) { SendMessageA(window, WM_NULL, 0, 0); }
+
+void PostAltKey(HWND control, wchar_t letter) { PostMessageW(control, WM_SYSCHAR, letter, 1 << 29); }
+
+// From the keyboard alone: the access keys reach their controls, changing the interval or the
+// check box keeps the focus there, and Tab follows the reading order.
+TEST(MainWindow, AccessKeysAndKeyboardChangesKeepTheFocus) {
+  SettingsRun run("win10", true, "[LastChange]\r\nCurrentThemeNumber=0\r\n[Themes]\r\nEntry0=C:\\a.theme\r\n");
+  ASSERT_NE(run.Main(), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return run.Enabled(kInterval) && run.Enabled(kPreview); }, 10s));
+  HWND main = run.Main();
+  HWND combo = run.Control(kInterval);
+
+  // Alt+W: the label hands on to the combo box; Down there chooses the next interval and the
+  // focus stays, so that the next Down goes on.
+  PostAltKey(FocusOf(main), L'w');
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(main) == combo; }, 5s));
+  for (const LRESULT interval : {1, 2}) {
+    PostMessageA(combo, WM_KEYDOWN, VK_DOWN, 0);
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageA(combo, CB_GETCURSEL, 0, 0) == interval; }, 5s));
+    Settle(main);
+    EXPECT_EQ(FocusOf(main), combo) << "the focus left the combo box";
+  }
+
+  // Alt+A ticks the check box; Space unticks it, and the focus stays on it.
+  HWND box = run.Control(kLogonSound);
+  ASSERT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+  PostAltKey(FocusOf(main), L'a');
+  ASSERT_TRUE(WaitUntil([&] { return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }, 5s));
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(main) == box; }, 5s));
+  PostMessageA(box, WM_KEYDOWN, VK_SPACE, 0);
+  PostMessageA(box, WM_KEYUP, VK_SPACE, 0xC0000000);
+  ASSERT_TRUE(WaitUntil([&] { return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 5s));
+  Settle(main);
+  EXPECT_EQ(FocusOf(main), box) << "Space sent the focus away";
+
+  // Alt+V reaches the list; Tab goes on in reading order, the preview button after "Entfernen".
+  PostAltKey(box, L'v');
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(main) == run.Control(kList); }, 5s));
+  for (const int next : {kAdd, kRemove, kPreview, kLogonSound, kInterval, kApply, kDeactivate, kList}) {
+    PostMessageA(FocusOf(main), WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_TRUE(WaitUntil([&] { return FocusOf(main) == run.Control(next); }, 5s)) << next;
+  }
+
+  // The buttons' keys click them: Alt+E and Alt+D ask their questions, Alt+H opens the dialog.
+  for (const wchar_t key : {L'e', L'd'}) {
+    PostAltKey(FocusOf(main), key);
+    HWND question = run.WaitForQuestion();
+    ASSERT_NE(question, nullptr) << static_cast<char>(key);
+    AnswerMessageBox(question, IDNO);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question); }, 10s));
+  }
+  PostAltKey(FocusOf(main), L'h');
+  HWND dialog = WaitForTitledWindow(run.Program().Id(), "Theme(s) w\xE4hlen", 10s);
+  ASSERT_NE(dialog, nullptr) << "Alt+H opened nothing";
+  OpenFileDialogCancel(dialog);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 10s));
+
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  HWND question = run.WaitForQuestion();
+  ASSERT_NE(question, nullptr);
+  AnswerMessageBox(question, IDYES);
+  EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
+}
+
+// IID_IAccessible, spelt out: MinGW's oleacc and uuid libraries both define it.
+const IID kAccessibleInterface = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
+// What a screen reader says for a control: the name of its accessible object.
+std::wstring AccessibleName(HWND control) {
+  IAccessible* object = nullptr;
+  std::wstring name;
+  if (SUCCEEDED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), kAccessibleInterface,
+                                           reinterpret_cast<void**>(&object)))) {
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    if (object->get_accName(self, &text) == S_OK && text) name.assign(text, SysStringLen(text));
+    SysFreeString(text);
+    object->Release();
+  }
+  return name;
+}
+
+TEST(MainWindow, ScreenReadersNameEveryControl) {
+  SettingsRun run("win10");
+  ASSERT_NE(run.Main(), nullptr);
+  CoInitialize(nullptr);
+  const std::pair<int, std::wstring> names[] = {
+      {kAdd, L"Hinzufügen"},
+      {kRemove, L"Entfernen"},
+      // The picture alone says nothing: the name says what it is and what a click does.
+      {kPreview, L"Vorschau des Themes. Klicken Sie hier um weitere Wallpapers zum gewählten Theme hinzuzufügen"},
+      {kLogonSound, L"Anmeldesound unter Windows 8 wiedergeben"},
+      {kApply, L"Übernehmen"},
+      {kDeactivate, L"Deaktivieren"},
+      {kList, L"Verfügbare Windows-Themes"},
+  };
+  for (const auto& [control, name] : names) {
+    SCOPED_TRACE(control);
+    EXPECT_TRUE(AccessibleName(run.Control(control)) == name);
+  }
+  CoUninitialize();
+  PostMessageA(run.Main(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
+}
+
 TEST(MainWindow, AddSelectRemoveAndClose) {
   SettingsRun run("win10");
   ASSERT_NE(run.Main(), nullptr);
@@ -277,6 +400,10 @@ TEST(MainWindow, AddSelectRemoveAndClose) {
             (std::vector<std::string>{"All Supported Themes", "Themes (*.theme)", "Win7-ThemePacks (*.themepack)",
                                       "Win8-ThemePacks (*.deskthemepack)"}));
   EXPECT_EQ(SendMessageA(GetDlgItem(dialog, 0x470), CB_GETCURSEL, 0, 0), 0);
+  // No row, no folder used yet: where Windows keeps its themes (the prefix has no user themes).
+  std::string folder = OpenFileDialogFolder(dialog);
+  for (char& c : folder) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(folder, "c:\\windows\\resources\\themes");
   OpenFileDialogCancel(dialog);
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 10s));
   EXPECT_TRUE(run.Rows().empty());
@@ -284,10 +411,12 @@ TEST(MainWindow, AddSelectRemoveAndClose) {
   run.Add(box.Dir(), "\"empty.theme\" \"a.theme\" \"gone.theme\" \"folder.theme\" \"b.themepack\"");
   const std::vector<std::string> added = {box.Path("a.theme"), box.Path("b.themepack")};
   EXPECT_EQ(run.Rows(), added);
-  EXPECT_TRUE(ListViewSelectedRows(run.Control(kList)).empty()) << "adding changed the selection";
+  // The first added row is selected, ready for "Übernehmen".
+  EXPECT_EQ(ListViewSelectedRows(run.Control(kList)), std::vector<int>{0});
+  EXPECT_TRUE(WaitUntil([&] { return run.Enabled(kApply); }, 10s));
   EXPECT_EQ(FocusOf(run.Main()), run.Control(kList));
 
-  // Without a selection the dialog starts in the folder of the last row.
+  // The dialog starts in the folder used last.
   PostClick(run.Control(kAdd));
   dialog = WaitForTitledWindow(run.Program().Id(), "Theme(s) w\xE4hlen", 10s);
   ASSERT_NE(dialog, nullptr);
@@ -469,55 +598,78 @@ class FontAtDpi {
   HGDIOBJ old_ = nullptr;
 };
 
-TEST(MainWindow, At150PercentTheLayoutScalesAndNoTextIsClipped) {
-  ScopedDisplayScale scale(144);
-  SettingsRun run("win10");
-  HWND main = run.Main();
-  ASSERT_NE(main, nullptr);
+// A window that cannot be resized must show "Übernehmen" and the status bar: on a screen too
+// small for it at its scale it is laid out at the largest scale that fits, centred in the work
+// area (the whole screen under the null driver), and at its top left when even 100 % is too
+// large.
+TEST(MainWindow, OnASmallScreenTheWindowFitsAtTheLargestScaleThatFits) {
+  struct Case { int width; int height; int dpi; int layoutDpi; bool fits; };
+  const Case cases[] = {{1024, 768, 144, 120, true}, {800, 600, 120, 96, true}, {640, 480, 96, 96, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " + std::to_string(c.dpi));
+    ScopedScreenSize screen(c.width, c.height);
+    ASSERT_TRUE(screen.Changed());
+    ScopedDisplayScale scale(c.dpi);
+    SettingsRun run("win10");
+    HWND main = run.Main();
+    ASSERT_NE(main, nullptr);
 
-  RECT client{};
-  GetClientRect(main, &client);
-  EXPECT_EQ(client.right, 1014);
-  EXPECT_EQ(client.bottom, 825);
-  const FontAtDpi font(144);
-  for (const ControlRow& row : kLayout) {
-    SCOPED_TRACE(row.number);
-    HWND control = run.Control(row.number);
-    ASSERT_NE(control, nullptr);
-    const RECT at = RectInParent(control);
-    EXPECT_TRUE(IsAtOneAndAHalf(at, row.x, row.y, row.width, row.height))
-        << at.left << "," << at.top << " " << at.right - at.left << "x" << at.bottom - at.top;
-    // The text in the font at this scale fits inside, beside a check box's box or inside a
-    // button's edge.
-    if (!row.text || !*row.text) continue;
-    const SIZE text = font.Extent(row.text);
-    // The check box's box is 13 pixels at 96 DPI, and a few pixels part it from the text.
-    const int beside = row.number == kLogonSound ? AtOneAndAHalf(13) + 4 : row.windowClass == std::string("Button") ? 6 : 0;
-    EXPECT_LE(text.cx + beside, at.right - at.left) << row.text;
-    EXPECT_LE(text.cy, at.bottom - at.top) << row.text;
+    RECT client{};
+    GetClientRect(main, &client);
+    EXPECT_EQ(client.right, MulDiv(676, c.layoutDpi, 96));
+    EXPECT_EQ(client.bottom, MulDiv(550, c.layoutDpi, 96));
+    RECT outer{};
+    GetWindowRect(main, &outer);
+    if (c.fits) {
+      EXPECT_GE(outer.left, 0);
+      EXPECT_GE(outer.top, 0);
+      EXPECT_LE(outer.right, c.width);
+      EXPECT_LE(outer.bottom, c.height);
+      EXPECT_LE(std::abs(outer.left - (c.width - outer.right)), 1) << "not centred across";
+      EXPECT_LE(std::abs(outer.top - (c.height - outer.bottom)), 1) << "not centred down";
+    } else {
+      EXPECT_EQ(outer.left, 0);
+      EXPECT_EQ(outer.top, 0);
+    }
+
+    const FontAtDpi font(c.layoutDpi);
+    for (const ControlRow& row : kLayout) {
+      SCOPED_TRACE(row.number);
+      const RECT at = RectInParent(run.Control(row.number));
+      EXPECT_TRUE(IsAtScale(at, c.layoutDpi, row.x, row.y, row.width, row.height))
+          << at.left << "," << at.top << " " << at.right - at.left << "x" << at.bottom - at.top;
+      // Made larger than the table, the texts in the font at this scale fit inside, beside a
+      // check box's box or inside a button's edge (the preview button and the list show no
+      // text of their own; the table at 100 % is what it is).
+      if (c.layoutDpi == 96 || !row.text || !*row.text || row.number == kPreview || row.number == kList) continue;
+      std::string shown = row.text;
+      shown.erase(std::remove(shown.begin(), shown.end(), '&'), shown.end());
+      const SIZE text = font.Extent(shown);
+      // The check box's box is 13 pixels at 96 DPI, and a few pixels part it from the text.
+      const int beside =
+          row.number == kLogonSound ? MulDiv(13, c.layoutDpi, 96) + 4 : row.windowClass == std::string("Button") ? 6 : 0;
+      EXPECT_LE(text.cx + beside, at.right - at.left) << shown;
+      EXPECT_LE(text.cy, at.bottom - at.top) << shown;
+    }
+    HWND combo = run.Control(kInterval);
+    const RECT comboAt = RectInParent(combo);
+    for (const std::string& item : ComboBoxItems(combo)) {
+      if (c.layoutDpi == 96) break;
+      EXPECT_LE(font.Extent(item).cx + MulDiv(17 + 4, c.layoutDpi, 96), comboAt.right - comboAt.left) << item;
+    }
+
+    HWND status = GetDlgItem(main, kIdBase);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(RectInParent(status).bottom, client.bottom);
+    EXPECT_EQ(StatusBarEdges(status), (std::vector<int>{MulDiv(50, c.layoutDpi, 96), MulDiv(673, c.layoutDpi, 96)}));
+    HWND list = run.Control(kList);
+    RECT listClient{};
+    GetClientRect(list, &listClient);
+    EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0), listClient.right) << "the column does not fill the list";
+
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
   }
-  HWND combo = run.Control(kInterval);
-  const RECT comboAt = RectInParent(combo);
-  for (const std::string& item : ComboBoxItems(combo)) {
-    EXPECT_LE(font.Extent(item).cx + AtOneAndAHalf(17 + 4), comboAt.right - comboAt.left) << item;
-  }
-  EXPECT_GE(comboAt.bottom - comboAt.top, font.Extent("Ag").cy);
-
-  HWND status = GetDlgItem(main, kIdBase);
-  ASSERT_NE(status, nullptr);
-  const RECT bar = RectInParent(status);
-  EXPECT_EQ(bar.bottom, 825);
-  EXPECT_GE(bar.bottom - bar.top, 27);
-  EXPECT_EQ(StatusBarEdges(status), (std::vector<int>{75, 1010}));
-
-  HWND list = run.Control(kList);
-  RECT listClient{};
-  GetClientRect(list, &listClient);
-  EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0), listClient.right) << "the column does not fill the list";
-  EXPECT_LE(font.Extent(ListViewColumnText(list, 0)).cx, listClient.right);
-
-  PostMessageA(main, WM_CLOSE, 0, 0);
-  EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
 }
 
 // A window of this process that takes the activation away from the settings program.

@@ -140,10 +140,12 @@ struct ControlRow {
 const ControlRow kLayout[] = {
     {kPanel, "VistrelWallpaperPanel", 11, 12, 389, 370, "", 0, 0, WS_DLGFRAME},
     {kFolderList, "ComboBox", 12, 11, 359, 20, nullptr, 0x3, CBS_DROPDOWNLIST, 0},
-    {kFileList, "SysListView32", 12, 40, 359, 282, "", LVS_TYPEMASK, LVS_REPORT, LVS_SINGLESEL | LVS_SHOWSELALWAYS},
-    {kSelectAll, "Button", 12, 328, 148, 22, "Alle Ausw\xE4hlen/Abw\xE4hlen", BS_TYPEMASK, BS_AUTOCHECKBOX, 0},
-    {kOk, "Button", 167, 332, 100, 24, "OK", BS_TYPEMASK, BS_PUSHBUTTON, 0},
-    {kCancel, "Button", 272, 332, 100, 24, "Abbrechen", BS_TYPEMASK, BS_PUSHBUTTON, 0},
+    // The list's text is its name for screen readers: its column headings.
+    {kFileList, "SysListView32", 12, 40, 359, 282, "Name, Typ", LVS_TYPEMASK, LVS_REPORT,
+     LVS_SINGLESEL | LVS_SHOWSELALWAYS},
+    {kSelectAll, "Button", 12, 328, 148, 22, "&Alle Ausw\xE4hlen/Abw\xE4hlen", BS_TYPEMASK, BS_AUTOCHECKBOX, 0},
+    {kOk, "Button", 167, 332, 100, 24, "&OK", BS_TYPEMASK, BS_PUSHBUTTON, 0},
+    {kCancel, "Button", 272, 332, 100, 24, "A&bbrechen", BS_TYPEMASK, BS_PUSHBUTTON, 0},
 };
 
 TEST(WallpaperDialog, MatchesTheLayoutTableAndListsTheThemeWallpapersFolder) {
@@ -186,10 +188,20 @@ TEST(WallpaperDialog, MatchesTheLayoutTableAndListsTheThemeWallpapersFolder) {
     EXPECT_TRUE(IsWindowVisible(control));
     EXPECT_TRUE(IsWindowEnabled(control));
   }
-  // Made in the order of the table, which is the Tab order.
+  // Made in the order of the table, which is the Tab order; each list has a label of no size
+  // before it, which gives it its access key.
   std::vector<int> order;
-  for (HWND child : ChildWindows(run.Control(kPanel))) order.push_back(GetDlgCtrlID(child));
-  EXPECT_EQ(order, (std::vector<int>{kFolderList, kFileList, kSelectAll, kOk, kCancel}));
+  std::vector<std::string> labels;
+  for (HWND child : ChildWindows(run.Control(kPanel))) {
+    order.push_back(GetDlgCtrlID(child));
+    if (GetDlgCtrlID(child) == 0) {
+      labels.push_back(WindowText(child));
+      const RECT labelAt = RectInParent(child);
+      EXPECT_TRUE(IsRectEmpty(&labelAt));
+    }
+  }
+  EXPECT_EQ(order, (std::vector<int>{0, kFolderList, 0, kFileList, kSelectAll, kOk, kCancel}));
+  EXPECT_EQ(labels, (std::vector<std::string>{"&Verzeichnis", "&Name"}));
   EXPECT_TRUE(GetWindowLongPtrA(run.Control(kPanel), GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
   EXPECT_EQ(SendMessageA(run.Control(kSelectAll), BM_GETCHECK, 0, 0), BST_UNCHECKED);
 
@@ -200,7 +212,8 @@ TEST(WallpaperDialog, MatchesTheLayoutTableAndListsTheThemeWallpapersFolder) {
   HWND files = run.Files();
   EXPECT_TRUE(GetWindowLongPtrA(files, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
   const auto extras = static_cast<DWORD>(SendMessageA(files, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
-  const DWORD wanted = LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES;
+  // A name cut off at the column's edge shows whole when pointed at.
+  const DWORD wanted = LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_LABELTIP;
   EXPECT_EQ(extras & wanted, wanted);
   EXPECT_EQ(ListViewColumnText(files, 0), "Name");
   EXPECT_EQ(ListViewColumnText(files, 1), "Typ");
@@ -374,7 +387,12 @@ TEST(WallpaperDialog, FolderChangeThroughTheFolderChoiceDialog) {
   ASSERT_TRUE(run.End(kCancel));
 }
 
-TEST(WallpaperDialog, AbbrechenTheCloseBoxEnterAndEscapeChangeNothing) {
+void PressKey(HWND control, WPARAM key) {
+  PostMessageA(control, WM_KEYDOWN, key, 0);
+  PostMessageA(control, WM_KEYUP, key, 0xC0000000);
+}
+
+TEST(WallpaperDialog, AbbrechenTheCloseBoxAndEscapeChangeNothing) {
   WallpaperRun run({.storedFiles = {"Bilder\\See.JPEG", "Bilder\\Wald.BMP"}, .position = 2});
   ASSERT_NE(run.Main(), nullptr);
   ASSERT_NE(run.Open(), nullptr);
@@ -384,30 +402,29 @@ TEST(WallpaperDialog, AbbrechenTheCloseBoxEnterAndEscapeChangeNothing) {
   stored[static_cast<std::size_t>(berg)] = false;
   EXPECT_EQ(run.Ticks(), stored);
 
-  // No default button: Enter and Escape end nothing. Tab walks the controls in table order.
+  // Tab walks the controls in table order.
   HWND files = run.Files();
   ASSERT_TRUE(WaitUntil([&] { return FocusOf(run.Dialog()) == files; }, 5s));
-  for (const WPARAM key : {VK_RETURN, VK_ESCAPE}) {
-    PostMessageA(files, WM_KEYDOWN, key, 0);
-    PostMessageA(files, WM_KEYUP, key, 0xC0000000);
-  }
-  Sleep(1000);
-  EXPECT_TRUE(IsWindowVisible(run.Dialog())) << "Enter or Escape ended the dialog";
   for (const int next : {kSelectAll, kOk, kCancel, kFolderList, kFileList}) {
     PostMessageA(FocusOf(run.Dialog()), WM_KEYDOWN, VK_TAB, 0);
     EXPECT_TRUE(WaitUntil([&] { return FocusOf(run.Dialog()) == run.Control(next); }, 5s)) << next;
   }
 
-  // Ticks made and then abandoned with "Abbrechen" or the close box leave the list as stored.
-  for (const bool closeBox : {false, true}) {
-    SCOPED_TRACE(closeBox ? "close box" : "Abbrechen");
+  // Ticks made and then abandoned with "Abbrechen", the close box or Escape leave the list as
+  // stored.
+  for (const char* way : {"Abbrechen", "close box", "Escape"}) {
+    SCOPED_TRACE(way);
     ListViewClickCheckBox(run.Files(), berg);
     ASSERT_TRUE(WaitUntil([&] { return run.Ticked(berg); }, 5s));
-    if (closeBox) {
-      PostMessageA(run.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
-      ASSERT_TRUE(WaitUntil([&] { return !IsWindow(run.Dialog()); }, 10s));
-    } else {
+    if (way == std::string("Abbrechen")) {
       ASSERT_TRUE(run.End(kCancel));
+    } else {
+      if (way == std::string("Escape")) {
+        PressKey(run.Files(), VK_ESCAPE);
+      } else {
+        PostMessageA(run.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+      }
+      ASSERT_TRUE(WaitUntil([&] { return !IsWindow(run.Dialog()); }, 10s));
     }
     EXPECT_TRUE(IsWindowEnabled(run.Main()));
     EXPECT_TRUE(WaitUntil([&] { return FocusOf(run.Main()) == run.ThemeList(); }, 5s));
@@ -416,6 +433,29 @@ TEST(WallpaperDialog, AbbrechenTheCloseBoxEnterAndEscapeChangeNothing) {
   }
   ASSERT_TRUE(run.End(kCancel));
   EXPECT_FALSE(run.CloseAsks()) << "a cancelled dialog counted as a change";
+  EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
+}
+
+// Enter is "OK" wherever the focus is; the access keys reach the controls.
+TEST(WallpaperDialog, EnterConfirmsAndTheAccessKeysReachTheControls) {
+  WallpaperRun run;
+  ASSERT_NE(run.Main(), nullptr);
+  ASSERT_NE(run.Open(), nullptr);
+  // Alt+A ticks "Alle Auswählen/Abwählen" and with it every file; Alt+N goes back to the list.
+  PostMessageW(run.Files(), WM_SYSCHAR, L'a', 1 << 29);
+  ASSERT_TRUE(WaitUntil([&] { return run.Ticks() == std::vector<bool>(4, true); }, 5s));
+  PostMessageW(FocusOf(run.Dialog()), WM_SYSCHAR, L'n', 1 << 29);
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(run.Dialog()) == run.Files(); }, 5s));
+  PostMessageW(run.Files(), WM_SYSCHAR, L'v', 1 << 29);
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(run.Dialog()) == run.Control(kFolderList); }, 5s));
+
+  PressKey(run.Control(kFolderList), VK_RETURN);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(run.Dialog()); }, 10s)) << "Enter did not end the dialog";
+  ASSERT_NE(run.Open(), nullptr);
+  EXPECT_EQ(run.Ticks(), std::vector<bool>(4, true)) << "Enter did not store the ticks";
+  PostMessageW(run.Files(), WM_SYSCHAR, L'b', 1 << 29);  // Abbrechen
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(run.Dialog()); }, 10s));
+  EXPECT_TRUE(run.CloseAsks()) << "Enter did not count as a change";
   EXPECT_EQ(run.Program().Wait(10s), DWORD{0});
 }
 

@@ -64,5 +64,35 @@ TEST(DisplayScale, LastColumnMakesRoomForTheVerticalBar) {
   EXPECT_EQ(LastColumnWidth(50, 300, 280, true), 0);
 }
 
+TEST(DisplayScale, WindowsFitTheWorkAreaAtTheLargestScaleThatFits) {
+  // The main window (client 676 x 550) in a frame as Windows 10 draws it: 8 pixels each side
+  // and a 23-pixel caption at 100 %, scaled.
+  const auto mainWindow = [](int dpi) {
+    return OuterSize{ScaleToDpi(676, dpi) + 2 * ScaleToDpi(8, dpi),
+                     ScaleToDpi(550, dpi) + ScaleToDpi(23, dpi) + 2 * ScaleToDpi(8, dpi)};
+  };
+  struct Case { const char* screen; LayoutRect workArea; int monitorDpi; WindowFit fit; };
+  const Case cases[] = {
+      // 1038 wide at 150 %, 737 high at 125 %: only 100 % fits above the taskbar.
+      {"1024x768 at 150 %", {0, 0, 1024, 728}, 144, {96, 166, 69}},
+      {"1366x768 at 125 %", {0, 0, 1366, 728}, 120, {96, 337, 69}},
+      // 1178 high at 200 %, 1031 at 175 %.
+      {"1920x1080 at 200 %", {0, 0, 1920, 1040}, 192, {168, 354, 4}},
+      {"1920x1080 at 175 %, taskbar 70", {0, 0, 1920, 1010}, 168, {144, 441, 63}},
+      {"2560x1440 at 100 %", {0, 0, 2560, 1400}, 96, {96, 934, 405}},
+      {"taskbar on the left", {62, 0, 1858, 1080}, 96, {96, 645, 245}},
+      {"left of the primary screen", {-2880, 0, 2880, 1560}, 144, {144, -1959, 338}},
+      // Too low even at 100 %: centred across, at the top.
+      {"800x600", {0, 0, 800, 560}, 96, {96, 54, 0}},
+      {"640x480, taskbar on top", {0, 30, 640, 450}, 120, {96, 0, 30}},
+      {"unknown scale", {0, 0, 1024, 768}, 0, {96, 166, 89}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitWindow(c.workArea, c.monitorDpi, mainWindow), c.fit) << c.screen;
+  }
+  // No step below 100 %: a screen at 72 dpi keeps its own.
+  EXPECT_EQ(FitWindow({0, 0, 300, 200}, 72, mainWindow).dpi, 72);
+}
+
 }  // namespace
 }  // namespace vistrel

@@ -109,9 +109,13 @@ class FakeServices : public SettingsServices {
   std::vector<Question> questions;
   std::vector<std::string> chosenFiles;
   int chosenFilesLeftOut = 0;
+  int chosenFilesFolderLeftOut = 0;  // of those
   std::vector<Question> messages;
   std::vector<OpenFileRequest> fileRequests;
   std::map<std::string, std::uint64_t> files;  // path -> size; folders and missing files absent
+  std::set<std::string> folders;
+  // The environment variables that ExpandEnvironmentText knows.
+  std::map<std::string, std::string> environment = {{"SystemRoot", "C:\\Windows"}};
   std::vector<std::string> deleted;
   // A link that cannot be written / removed (a read-only folder, a file in its place).
   bool shortcutFails = false;
@@ -143,13 +147,14 @@ class FakeServices : public SettingsServices {
   }
   ChosenFiles ChooseFiles(const OpenFileRequest& request) override {
     fileRequests.push_back(request);
-    return {chosenFiles, chosenFilesLeftOut};
+    return {chosenFiles, chosenFilesLeftOut, chosenFilesFolderLeftOut};
   }
   std::optional<std::uint64_t> FileSize(const std::string& path) override {
     const auto found = files.find(path);
     if (found == files.end()) return std::nullopt;
     return found->second;
   }
+  bool FolderExists(const std::string& path) override { return folders.count(path) != 0; }
   bool RemoveFile(const std::string& path) override {
     if (removeFails) return false;
     deleted.push_back(path);
@@ -169,9 +174,11 @@ class FakeServices : public SettingsServices {
   }
   std::string ExpandEnvironmentText(const std::string& text) override {
     std::string expanded = text;
-    const std::string reference = "%SystemRoot%";
-    if (const auto at = expanded.find(reference); at != std::string::npos) {
-      expanded.replace(at, reference.size(), "C:\\Windows");
+    for (const auto& [name, value] : environment) {
+      const std::string reference = "%" + name + "%";
+      if (const auto at = expanded.find(reference); at != std::string::npos) {
+        expanded.replace(at, reference.size(), value);
+      }
     }
     return expanded;
   }

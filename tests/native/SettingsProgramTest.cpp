@@ -250,10 +250,10 @@ TEST_F(SettingsProgramTest, ApplyWithoutStartupFolderWritesNoShortcutAndWithoutS
 // linked, and the window stays with its changes, so that a second try can succeed.
 TEST_F(SettingsProgramTest, ApplyThatCannotSaveSaysSoAndKeepsTheWindowAndItsChanges) {
   Start({"C:\\T\\a.theme", "C:\\T\\b.theme"});
-  Select({1});
   services.chosenFiles = {"C:\\T\\c.theme"};
   services.files["C:\\T\\c.theme"] = 10;
   Click(kAddButton);
+  Select({1});
   log.clear();
   services.saveFault = FileFault::ReadOnly;
   EXPECT_EQ(Click(kApplyButton), LoopStep::Continue);
@@ -375,8 +375,50 @@ TEST_F(SettingsProgramTest, AddAppendsNonEmptyFilesAndSkipsEmptyMissingAndFolder
   Click(kAddButton);
   EXPECT_EQ(window.rows, (std::vector<std::string>{"C:\\T\\old.theme", "C:\\T\\new.theme",
                                                     "C:\\T\\pack.themepack", "C:\\T\\old.theme"}));
-  EXPECT_EQ(window.selected, (std::set<int>{0}));
+  // The first added row is selected (and shown), so that it can be applied at once.
+  EXPECT_EQ(window.selected, (std::set<int>{1}));
+  EXPECT_TRUE(program.State().refreshPending);
   EXPECT_TRUE(program.State().modified);
+}
+
+TEST_F(SettingsProgramTest, AddStartsInTheFolderUsedLastElseWhereWindowsKeepsThemes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    std::set<std::string> folders;  // those that exist
+    std::string folder;
+  };
+  const std::string userThemes = "C:\\Users\\u\\AppData\\Local\\Microsoft\\Windows\\Themes";
+  const std::string windowsThemes = "C:\\Windows\\Resources\\Themes";
+  const Case cases[] = {
+      {"the user's themes first", {}, {userThemes, windowsThemes}, userThemes},
+      {"then the system's", {}, {windowsThemes}, windowsThemes},
+      {"neither: the system's choice", {}, {}, ""},
+      {"a row's folder wins", {"D:\\B\\b.theme"}, {userThemes}, "D:\\B"},
+      {"a row without a folder", {"b.theme"}, {windowsThemes}, windowsThemes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeServices fresh(log);
+    fresh.folders = c.folders;
+    fresh.environment = {{"LOCALAPPDATA", "C:\\Users\\u\\AppData\\Local"}, {"WINDIR", "C:\\Windows"}};
+    FakeMainWindow freshWindow(log);
+    SettingsProgram freshProgram(freshWindow, fresh);
+    freshWindow.rows = c.rows;
+    freshProgram.HandleEvent({kAddButton});
+    ASSERT_EQ(fresh.fileRequests.size(), 1u);
+    EXPECT_EQ(fresh.fileRequests[0].initialFolder, c.folder);
+  }
+
+  // Once files were added, the next "Hinzufügen" starts in their folder, whatever is selected.
+  Start({"C:\\A\\a.theme"});
+  services.files["E:\\Neu\\n.theme"] = 10;
+  services.chosenFiles = {"E:\\Neu\\n.theme"};
+  Click(kAddButton);
+  services.chosenFiles.clear();
+  Select({0});
+  Click(kAddButton);
+  EXPECT_EQ(services.fileRequests.back().initialFolder, "E:\\Neu");
 }
 
 TEST_F(SettingsProgramTest, AddingNothingLeavesTheProgramUnchanged) {
@@ -401,7 +443,12 @@ TEST_F(SettingsProgramTest, NamesTheCodePageCannotHoldAreCountedInOneMessage) {
     int leftOut;
     std::size_t rows;
     std::vector<Question> messages;
+    int forFolder = 0;  // of those left out
   };
+  const std::string folder =
+      " Dateien konnten nicht hinzugef\xFCgt werden, weil der Name ihres Ordners Zeichen enth\xE4lt, die "
+      "Vistrel nicht verarbeiten kann. Verschieben Sie die Dateien in einen anderen Ordner oder benennen Sie "
+      "den Ordner um.";
   const std::string plural =
       " Dateien konnten nicht hinzugef\xFCgt werden, weil ihre Namen Zeichen enthalten, die Vistrel nicht "
       "verarbeiten kann. Benennen Sie die Dateien um und f\xFCgen Sie sie dann hinzu.";
@@ -412,11 +459,18 @@ TEST_F(SettingsProgramTest, NamesTheCodePageCannotHoldAreCountedInOneMessage) {
          "1 Datei konnte nicht hinzugef\xFCgt werden, weil ihr Name Zeichen enth\xE4lt, die Vistrel nicht "
          "verarbeiten kann. Benennen Sie die Datei um und f\xFCgen Sie sie dann hinzu."}}},
       {{}, 12, 3, {{"Theme(s) w\xE4hlen", "12" + plural}}},
+      // Renaming the files cannot help when their folder's name is the cause.
+      {{}, 4, 3, {{"Theme(s) w\xE4hlen", "4" + folder}}, 4},
+      {{}, 3, 3, {{"Theme(s) w\xE4hlen", "1 Datei konnte nicht hinzugef\xFCgt werden, weil ihr Name Zeichen "
+                                        "enth\xE4lt, die Vistrel nicht verarbeiten kann. Benennen Sie die Datei um "
+                                        "und f\xFCgen Sie sie dann hinzu."},
+                   {"Theme(s) w\xE4hlen", "2" + folder}}, 2},
   };
   for (const Case& c : cases) {
     services.messages.clear();
     services.chosenFiles = c.chosen;
     services.chosenFilesLeftOut = c.leftOut;
+    services.chosenFilesFolderLeftOut = c.forFolder;
     Click(kAddButton);
     EXPECT_EQ(window.rows.size(), c.rows);
     EXPECT_EQ(services.messages, c.messages);
@@ -521,7 +575,6 @@ TEST_F(SettingsProgramTest, IntervalCountsAsChangeOnlyWhenItDiffersFromTheLoaded
   window.interval = 3;
   Send({kIntervalComboBox, EventType::Change});
   EXPECT_FALSE(program.State().modified);
-  EXPECT_EQ(window.focus, kThemeList);
 
   window.interval = 5;
   Send({kIntervalComboBox, EventType::Other});  // opening the list is no change
@@ -534,12 +587,25 @@ TEST_F(SettingsProgramTest, IntervalCountsAsChangeOnlyWhenItDiffersFromTheLoaded
   EXPECT_TRUE(program.State().modified) << "choosing the loaded interval again cleared the flag";
 }
 
+TEST_F(SettingsProgramTest, KeyboardChangesKeepTheFocusAndMouseChoicesHandItToTheList) {
+  Start({"a.theme"});
+  window.interval = 2;
+  for (const int control : {kIntervalComboBox, kLogonSoundCheckBox}) {
+    for (const bool byMouse : {false, true}) {
+      SCOPED_TRACE(control);
+      window.focus = control;
+      Send({.source = control, .type = EventType::Change, .byMouse = byMouse});
+      EXPECT_EQ(window.focus, byMouse ? kThemeList : control) << (byMouse ? "mouse" : "keyboard");
+    }
+  }
+  EXPECT_TRUE(program.State().modified);
+}
+
 TEST_F(SettingsProgramTest, CloseAsksOnlyAfterAChangeAndNoKeepsTheWindow) {
   Start({"a.theme"});
   window.focus = kAddButton;
   Click(kLogonSoundCheckBox);
   EXPECT_TRUE(program.State().modified);
-  EXPECT_EQ(window.focus, kThemeList);
 
   window.focus = kAddButton;
   services.answers = {false};

@@ -211,9 +211,60 @@ void MoveToScale(HWND window, int dpi, RECT suggested) {
   SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
 }
 
+// The work area of this process until the end of the scope (under Wine 8 another process
+// does not see it).
+class ScopedWorkArea {
+ public:
+  explicit ScopedWorkArea(RECT area) {
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &previous_, 0);
+    SystemParametersInfoW(SPI_SETWORKAREA, 0, &area, 0);
+  }
+  ~ScopedWorkArea() { SystemParametersInfoW(SPI_SETWORKAREA, 0, &previous_, 0); }
+  ScopedWorkArea(const ScopedWorkArea&) = delete;
+  ScopedWorkArea& operator=(const ScopedWorkArea&) = delete;
+
+ private:
+  RECT previous_{};
+};
+
+// The window goes into the work area, never under the taskbar: centred where it fits, at the
+// work area's edge where it does not.
+TEST(MainWindowWinPlacement, CentredInTheWorkAreaOrAtItsEdge) {
+  struct Case { RECT workArea; bool fitsAcross; bool fitsDown; };
+  const Case cases[] = {
+      {{100, 50, 900, 700}, true, true},     // a taskbar on the left and one on top
+      {{0, 0, 1024, 560}, true, false},     // too low: at the top, still centred across
+      {{0, 40, 600, 500}, false, false},    // too small: at the top left
+  };
+  for (const Case& c : cases) {
+    ScopedWorkArea area(c.workArea);
+    MainWindowWin window{GetModuleHandleA(nullptr), nullptr};
+    ASSERT_TRUE(window.Create());
+    RECT outer{};
+    GetWindowRect(window.Handle(), &outer);
+    SCOPED_TRACE(std::to_string(outer.left) + "," + std::to_string(outer.top));
+    const RECT& work = c.workArea;
+    if (c.fitsAcross) {
+      EXPECT_LE(std::abs((outer.left - work.left) - (work.right - outer.right)), 1);
+    } else {
+      EXPECT_EQ(outer.left, work.left);
+    }
+    if (c.fitsDown) {
+      EXPECT_LE(std::abs((outer.top - work.top) - (work.bottom - outer.bottom)), 1);
+    } else {
+      EXPECT_EQ(outer.top, work.top);
+    }
+    RECT client{};
+    GetClientRect(window.Handle(), &client);
+    EXPECT_EQ(client.right, 676) << "at 100 % the layout keeps its size";
+  }
+}
+
 // Moved to a screen of another scale, the window takes its layout, font and preview size from
 // the table at that scale, and back again.
 TEST_F(MainWindowWinTest, MovedToAScreenAt150PercentItScalesItsLayoutAndBack) {
+  // A work area that holds the window at 150 %.
+  ScopedWorkArea large({0, 0, 1600, 1200});
   int previewResized = 0;
   window.OnPreviewResized([&] { ++previewResized; });
   HWND main = window.Handle();
@@ -261,6 +312,20 @@ TEST_F(MainWindowWinTest, MovedToAScreenAt150PercentItScalesItsLayoutAndBack) {
   EXPECT_EQ(SendMessageA(add, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(GetStockObject(DEFAULT_GUI_FONT)));
   EXPECT_EQ(window.PreviewSize().cx, 135);
   EXPECT_EQ(previewResized, 2);
+}
+
+// Moved to a screen at 150 % whose work area cannot hold the window at that scale, it takes
+// the largest scale that fits there, and keeps the place it was moved to.
+TEST_F(MainWindowWinTest, MovedToAScreenTooSmallForItsScaleItTakesOneThatFits) {
+  ScopedWorkArea small({0, 0, 1024, 768});
+  MoveToScale(window.Handle(), 144, {40, 0, 1100, 900});
+  RECT client{}, outer{};
+  GetClientRect(window.Handle(), &client);
+  GetWindowRect(window.Handle(), &outer);
+  EXPECT_EQ(client.right, 845);  // 125 %
+  EXPECT_EQ(client.bottom, 688);
+  EXPECT_EQ(outer.left, 40);
+  EXPECT_EQ(window.PreviewSize().cx, 168);  // edges 663 and 831
 }
 
 }  // namespace

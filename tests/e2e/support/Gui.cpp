@@ -356,8 +356,8 @@ bool FolderDialogChooseBeside(HWND dialog, const std::string& name) {
   return false;
 }
 
-bool IsAtOneAndAHalf(const RECT& at, int x, int y, int width, int height) {
-  const auto onEdge = [](LONG edge, int tableEdge) { return std::abs(edge - AtOneAndAHalf(tableEdge)) <= 1; };
+bool IsAtScale(const RECT& at, int dpi, int x, int y, int width, int height) {
+  const auto onEdge = [dpi](LONG edge, int tableEdge) { return std::abs(edge - MulDiv(tableEdge, dpi, 96)) <= 1; };
   return onEdge(at.left, x) && onEdge(at.top, y) && onEdge(at.right, x + width) && onEdge(at.bottom, y + height);
 }
 

@@ -39,8 +39,12 @@ class RemoteMemory {
 RECT RectInParent(HWND child);
 // 96-DPI table lengths at 144 DPI (150 %).
 inline int AtOneAndAHalf(int value) { return MulDiv(value, 3, 2); }
-// Whether `at` is the table rectangle x, y, width, height at 150 %, each edge within a pixel.
-bool IsAtOneAndAHalf(const RECT& at, int x, int y, int width, int height);
+// Whether `at` is the table rectangle x, y, width, height at `dpi`, each edge within a pixel.
+bool IsAtScale(const RECT& at, int dpi, int x, int y, int width, int height);
+// The same at 150 %.
+inline bool IsAtOneAndAHalf(const RECT& at, int x, int y, int width, int height) {
+  return IsAtScale(at, 144, x, y, width, height);
+}
 
 // The child windows of `parent`, in Z order (for controls: the order they were made in).
 std::vector<HWND> ChildWindows(HWND parent);

@@ -171,6 +171,23 @@ ScopedDisplayScale::ScopedDisplayScale(int dpi) {
 
 ScopedDisplayScale::~ScopedDisplayScale() { RegDeleteKeyValueA(HKEY_CURRENT_USER, kDesktopKey, "LogPixels"); }
 
+namespace {
+
+bool SetScreenSize(int width, int height) {
+  DEVMODEW mode{};
+  mode.dmSize = sizeof mode;
+  mode.dmPelsWidth = static_cast<DWORD>(width);
+  mode.dmPelsHeight = static_cast<DWORD>(height);
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  return ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr) == DISP_CHANGE_SUCCESSFUL;
+}
+
+}  // namespace
+
+ScopedScreenSize::ScopedScreenSize(int width, int height) : changed_(SetScreenSize(width, height)) {}
+
+ScopedScreenSize::~ScopedScreenSize() { SetScreenSize(1024, 768); }
+
 Process::Process(const std::string& exe, const std::map<std::string, std::string>& environment,
                  const std::string& workingDir, const std::string& arguments) {
   std::wstring commandLine = Wide("\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments));

@@ -93,6 +93,21 @@ class ScopedDisplayScale {
   ScopedScreenPixels pixels_;
 };
 
+// The size of the screen (a mode the display offers: under the null driver 640 x 480,
+// 800 x 600 or 1024 x 768) for every program, until the end of the scope, when 1024 x 768
+// comes back. The work area is the whole screen there.
+class ScopedScreenSize {
+ public:
+  ScopedScreenSize(int width, int height);
+  ~ScopedScreenSize();
+  ScopedScreenSize(const ScopedScreenSize&) = delete;
+  ScopedScreenSize& operator=(const ScopedScreenSize&) = delete;
+  bool Changed() const { return changed_; }
+
+ private:
+  bool changed_ = false;
+};
+
 // A started program. The destructor kills it if it still runs.
 class Process {
  public:
