@@ -69,7 +69,7 @@ bench: build-native
 FUZZ_SECONDS ?= 60
 FUZZ_DIR     := $(BUILD)/fuzz
 FUZZ_CXX     := clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I.
-FUZZ_TARGETS := ini rotation environment paths image theme
+FUZZ_TARGETS := ini rotation environment paths image theme pack
 FUZZ_ini     := fuzz/IniFuzz.cpp common/IniDocument.cpp common/AnsiText.cpp common/Cp1252.cpp
 FUZZ_ini_RUN := -max_len=4096
 FUZZ_rotation := fuzz/RotationFuzz.cpp launcher/Rotation.cpp launcher/LauncherSettings.cpp common/IniFile.cpp \
@@ -78,15 +78,20 @@ FUZZ_rotation_RUN := -max_len=4096
 FUZZ_environment := fuzz/EnvironmentFuzz.cpp common/EnvironmentExpansion.cpp common/AnsiText.cpp
 FUZZ_environment_RUN := -max_len=4096 -timeout=10
 FUZZ_theme   := fuzz/ThemeFileFuzz.cpp common/ThemeFile.cpp common/Cp1252.cpp common/IniDocument.cpp \
-  common/AnsiText.cpp
+  common/AnsiText.cpp common/PathRules.cpp
 FUZZ_theme_RUN := -max_len=4096
-FUZZ_paths   := fuzz/PathFuzz.cpp settings/PathRules.cpp
+FUZZ_paths   := fuzz/PathFuzz.cpp common/PathRules.cpp common/AnsiText.cpp
 FUZZ_paths_RUN := -max_len=1024
-FUZZ_image   := fuzz/ImageFuzz.cpp image/ImageFormat.cpp image/AreaResampler.cpp image/BmpDecoder.cpp \
-  image/JpegDecoder.cpp image/JpegDcDecoder.cpp image/Jpeg2000Decoder.cpp image/PreviewPixels.cpp \
-  -DOPJ_STATIC -isystem $(DEPS)/native/include -isystem $(DEPS)/native/include/openjpeg-2.5 \
-  $(DEPS)/native/lib/libjpeg.a $(DEPS)/native/lib/libopenjp2.a -lpthread
+# The whole image pipeline with its libraries; theme packs read their theme file with the
+# core's theme file rules.
+FUZZ_IMAGE_PIPELINE := $(wildcard image/*.cpp) common/ThemeFile.cpp common/IniDocument.cpp common/AnsiText.cpp \
+  common/Cp1252.cpp common/PathRules.cpp -DOPJ_STATIC -DSPNG_STATIC -isystem $(DEPS)/native/include \
+  -isystem $(DEPS)/native/include/openjpeg-2.5 $(DEPS)/native/lib/libjpeg.a $(DEPS)/native/lib/libopenjp2.a \
+  $(DEPS)/native/lib/libspng_static.a $(DEPS)/native/lib/libz.a $(DEPS)/native/lib/libmspack.a -lpthread -lm
+FUZZ_image   := fuzz/ImageFuzz.cpp $(FUZZ_IMAGE_PIPELINE)
 FUZZ_image_RUN := -max_len=65536 -timeout=10 -rss_limit_mb=2048
+FUZZ_pack    := fuzz/PackFuzz.cpp $(FUZZ_IMAGE_PIPELINE)
+FUZZ_pack_RUN := -max_len=65536 -timeout=10 -rss_limit_mb=2048
 
 define fuzz-target
 	@$(FUZZ_CXX) $(FUZZ_$(1)) -o $(FUZZ_DIR)/$(1)_fuzz

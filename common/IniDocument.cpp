@@ -55,6 +55,13 @@ std::size_t IniDocument::KeyIndex::Find(std::string_view name, const std::vector
   return kNoLine;
 }
 
+void IniDocument::KeyIndex::Reserve(std::size_t keys) {
+  if (count_ > 0 || keys * 2 <= slots_.size()) return;
+  std::size_t size = 16;
+  while (size < keys * 2) size *= 2;
+  slots_.assign(size, Slot{});
+}
+
 std::size_t IniDocument::KeyIndex::FindOrAdd(std::string_view name, std::size_t line, const std::vector<Line>& lines) {
   if ((count_ + 1) * 2 > slots_.size()) {
     // At most half full, so that a miss ends after a slot or two.
@@ -100,18 +107,61 @@ std::string Utf8ToCp1252Marked(std::string_view utf8) {
   return out;
 }
 
+namespace {
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// Where the line from `start` ends. A plain loop: find_first_of with a set of two characters
+// searches the set for every byte, which was most of the time of a long file's parse.
+std::size_t LineEndFrom(std::string_view bytes, std::size_t start) {
+  while (start < bytes.size() && !IsLineEnd(bytes[start])) ++start;
+  return start;
+}
+
+// The start of the next line at or after `at`, or npos at the end.
+std::size_t NextLineStart(std::string_view bytes, std::size_t at) {
+  while (at < bytes.size() && IsLineEnd(bytes[at])) ++at;
+  return at < bytes.size() ? at : std::string_view::npos;
+}
+
+// Whether a line (not yet trimmed) starts a group.
+bool IsHeaderLine(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && IsBlankOrTab(line[i])) ++i;
+  return i < line.size() && line[i] == '[';
+}
+
+// How many lines (at most) follow `start` up to the next group header. A group's lines are
+// reserved before they are read: a list of 100,000 entries grown by doubling would move every
+// line about twice and touch twice the memory, and fresh memory costs a page fault per page.
+std::size_t LinesUpToNextHeader(std::string_view bytes, std::size_t start) {
+  std::size_t count = 0;
+  while (start != std::string_view::npos) {
+    const std::size_t end = LineEndFrom(bytes, start);
+    if (IsHeaderLine(bytes.substr(start, end - start))) break;
+    ++count;
+    start = NextLineStart(bytes, end);
+  }
+  return count;
+}
+
+}  // namespace
+
 IniDocument IniDocument::Parse(std::string_view bytes) {
   IniDocument document;
   if (bytes.size() > 2 && bytes.substr(0, 3) == kByteOrderMark) {
     document.encoding_ = Encoding::Utf8;
     bytes.remove_prefix(3);
   }
-  std::size_t start = bytes.find_first_not_of(kLineEnd);
+  std::size_t start = NextLineStart(bytes, 0);
+  document.sections_.back().lines.reserve(LinesUpToNextHeader(bytes, start));
   while (start != std::string_view::npos) {
-    std::size_t end = bytes.find_first_of(kLineEnd, start);
-    if (end == std::string_view::npos) end = bytes.size();
+    const std::size_t end = LineEndFrom(bytes, start);
+    const std::size_t sections = document.sections_.size();
     document.AddParsedLine(bytes.substr(start, end - start));
-    start = bytes.find_first_not_of(kLineEnd, end);
+    start = NextLineStart(bytes, end);
+    if (document.sections_.size() != sections)
+      document.sections_.back().lines.reserve(LinesUpToNextHeader(bytes, start));
   }
   return document;
 }
@@ -175,6 +225,7 @@ bool IniDocument::SelectGroup(std::string_view name) {
 
 void IniDocument::IndexKeys(const Section& section) const {
   if (section.indexed) return;
+  section.keys.Reserve(section.lines.size());
   for (std::size_t i = 0; i < section.lines.size(); ++i) {
     if (section.lines[i].kind == Line::Kind::Key) section.keys.FindOrAdd(section.lines[i].name, i, section.lines);
   }

@@ -72,6 +72,8 @@ class IniDocument {
     // The line of the first key named `name`; when there is none, `line` becomes that key's
     // line (the caller adds it) and the result is kNoLine. One look-up either way.
     std::size_t FindOrAdd(std::string_view name, std::size_t line, const std::vector<Line>& lines);
+    // Room for `keys` names without growing, while the table is still empty.
+    void Reserve(std::size_t keys);
 
    private:
     struct Slot {

@@ -2,6 +2,7 @@
 
 #include "common/AnsiText.h"
 #include "common/Cp1252.h"
+#include "common/PathRules.h"
 
 namespace vistrel {
 namespace {
@@ -95,11 +96,6 @@ std::string FromAnsi(std::string_view text) {
   return out;
 }
 
-bool IsThemePack(const std::string& path) {
-  const std::string lower = LowerCaseAnsi(path);
-  return lower.ends_with(".themepack") || lower.ends_with(".deskthemepack");
-}
-
 }  // namespace
 
 std::string ThemeFileText(std::string_view bytes) {
@@ -122,7 +118,7 @@ std::string ThemeFileText(std::string_view bytes) {
 }
 
 std::optional<IniDocument> ReadThemeFile(IniFileStorage& storage, const std::string& path) {
-  if (path.empty() || IsThemePack(path)) return std::nullopt;
+  if (path.empty() || KindOfThemeFile(path) == ThemeFileKind::Pack) return std::nullopt;
   IniFileStorage::Opened opened = storage.OpenExisting(path);
   std::string bytes;
   if (!opened.file || !opened.file->ReadAllUpTo(bytes, kLargestThemeFile)) return std::nullopt;

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings/PathRules.h"
+#include "common/PathRules.h"
 
 using namespace vistrel;
 

@@ -47,14 +47,19 @@ AreaResampler::AreaResampler(int sourceWidth, int sourceHeight, int outputWidth,
       columns_(Overlaps(sourceWidth, outputWidth, shift_)),
       rows_(Overlaps(sourceHeight, outputHeight, shift_)),
       firstRowSpan_(static_cast<std::size_t>(sourceHeight) + 1, 0),
+      firstColumnSpan_(static_cast<std::size_t>(sourceWidth) + 1, 0),
       rowSums_(static_cast<std::size_t>(outputWidth) * 3),
       totals_(static_cast<std::size_t>(outputWidth) * outputHeight * 3) {
-  // rows_ is ordered by source row; remember where each row's overlaps begin.
-  std::uint32_t index = 0;
-  for (int y = 0; y <= sourceHeight; ++y) {
-    while (index < rows_.size() && rows_[index].source < static_cast<std::uint32_t>(y)) ++index;
-    firstRowSpan_[y] = index;
-  }
+  // rows_ and columns_ are ordered by source; remember where each one's overlaps begin.
+  auto index = [](const std::vector<Span>& spans, std::vector<std::uint32_t>& first) {
+    std::uint32_t at = 0;
+    for (std::size_t source = 0; source < first.size(); ++source) {
+      while (at < spans.size() && spans[at].source < source) ++at;
+      first[source] = at;
+    }
+  };
+  index(rows_, firstRowSpan_);
+  index(columns_, firstColumnSpan_);
 }
 
 void AreaResampler::AddRow(int y, const std::uint8_t* rgb) {
@@ -68,6 +73,23 @@ void AreaResampler::AddRow(int y, const std::uint8_t* rgb) {
     sum[0] += pixel[0] * span.weight;
     sum[1] += pixel[1] * span.weight;
     sum[2] += pixel[2] * span.weight;
+  }
+  AddHorizontalSums(y, sums);
+}
+
+void AreaResampler::AddRowPart(int y, const std::uint8_t* rgb, int firstX, int stepX) {
+  if (y < 0 || y >= sourceHeight_ || firstX < 0 || stepX < 1) return;
+  std::fill(rowSums_.begin(), rowSums_.end(), 0u);
+  std::uint32_t* sums = rowSums_.data();
+  for (int x = firstX; x < sourceWidth_; x += stepX) {
+    const std::uint8_t* pixel = rgb + static_cast<std::size_t>(x) * 3;
+    for (std::uint32_t i = firstColumnSpan_[x]; i < firstColumnSpan_[x + 1]; ++i) {
+      const Span& span = columns_[i];
+      std::uint32_t* sum = sums + static_cast<std::size_t>(span.output) * 3;
+      sum[0] += pixel[0] * span.weight;
+      sum[1] += pixel[1] * span.weight;
+      sum[2] += pixel[2] * span.weight;
+    }
   }
   AddHorizontalSums(y, sums);
 }

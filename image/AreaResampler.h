@@ -31,6 +31,10 @@ class AreaResampler {
 
   // One source row of sourceWidth RGB pixels. Rows not fed count as black.
   void AddRow(int y, const std::uint8_t* rgb);
+  // Only the pixels firstX, firstX + stepX, ... of a row (the others count as black, and
+  // their bytes are not read). The sums are linear, so a row may be fed in such parts, each
+  // pixel once: an interlaced picture's passes.
+  void AddRowPart(int y, const std::uint8_t* rgb, int firstX, int stepX);
   // count rows of one colour, starting at row y, without touching each pixel.
   void AddUniformRows(int y, int count, Rgb colour);
 
@@ -53,7 +57,8 @@ class AreaResampler {
   Shift shift_;
   std::vector<Span> columns_;
   std::vector<Span> rows_;
-  std::vector<std::uint32_t> firstRowSpan_;  // per source row: its first entry in rows_, plus end
+  std::vector<std::uint32_t> firstRowSpan_;     // per source row: its first entry in rows_, plus end
+  std::vector<std::uint32_t> firstColumnSpan_;  // per source column: its first entry in columns_, plus end
   std::vector<std::uint32_t> rowSums_;       // one output row's horizontal sums, 3 per pixel
   std::vector<std::uint64_t> totals_;        // the whole output, 3 per pixel
 };

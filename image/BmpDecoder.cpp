@@ -143,7 +143,7 @@ std::optional<Layout> ReadLayout(Bytes file) {
 
 // Uncompressed rows: each is padded to a multiple of 4 bytes; the very last row may lack
 // its padding.
-bool FeedUncompressed(Bytes file, const Layout& layout, AreaResampler& resampler) {
+bool FeedUncompressed(Bytes file, const Layout& layout, AreaResampler& resampler, const StopRequest& stop) {
   const std::size_t rowBytes = (static_cast<std::size_t>(layout.width) * layout.bitCount + 7) / 8;
   const std::size_t stride = (rowBytes + 3) / 4 * 4;
   const std::size_t available = file.size() - layout.dataOffset;
@@ -152,6 +152,7 @@ bool FeedUncompressed(Bytes file, const Layout& layout, AreaResampler& resampler
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(layout.width) * 3);
   const std::uint32_t paletteSize = static_cast<std::uint32_t>(layout.palette.size());
   for (int y = 0; y < layout.height; ++y) {
+    if (IsStopRequested(stop)) return false;
     const int stored = layout.topDown ? y : layout.height - 1 - y;
     const std::uint8_t* row = file.data() + layout.dataOffset + stride * stored;
     std::uint8_t* out = rgb.data();
@@ -264,7 +265,7 @@ class RleRows {
   bool touched_ = false;
 };
 
-bool FeedRle(Bytes file, const Layout& layout, AreaResampler& resampler) {
+bool FeedRle(Bytes file, const Layout& layout, AreaResampler& resampler, const StopRequest& stop) {
   if (layout.palette.empty()) return false;
   const bool four = layout.compression == kRle4;
   RleRows rows(layout, resampler);
@@ -284,6 +285,7 @@ bool FeedRle(Bytes file, const Layout& layout, AreaResampler& resampler) {
     }
     switch (value) {
       case 0:  // end of line
+        if (IsStopRequested(stop)) return false;
         rows.FlushRow();
         break;
       case 1:  // end of bitmap
@@ -313,12 +315,12 @@ bool FeedRle(Bytes file, const Layout& layout, AreaResampler& resampler) {
 
 }  // namespace
 
-std::optional<RgbImage> ResampleBmp(Bytes file, int width, int height) {
+std::optional<RgbImage> ResampleBmp(Bytes file, int width, int height, const StopRequest& stop) {
   const std::optional<Layout> layout = ReadLayout(file);
   if (!layout) return std::nullopt;
   AreaResampler resampler(layout->width, layout->height, width, height);
   const bool compressed = layout->compression == kRle8 || layout->compression == kRle4;
-  if (!(compressed ? FeedRle(file, *layout, resampler) : FeedUncompressed(file, *layout, resampler)))
+  if (!(compressed ? FeedRle(file, *layout, resampler, stop) : FeedUncompressed(file, *layout, resampler, stop)))
     return std::nullopt;
   return resampler.Finish();
 }

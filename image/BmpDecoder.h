@@ -7,12 +7,14 @@
 
 #include "image/ImageFormat.h"
 #include "image/RgbImage.h"
+#include "image/StopRequest.h"
 
 namespace vistrel {
 
 // The picture averaged down (or up) to width x height, or nothing when the file is truncated,
 // has a header that contradicts itself or the file, uses a palette index beyond its palette,
-// has RLE runs or moves past the picture's edge, or is beyond the caps of PreviewSize.h.
-std::optional<RgbImage> ResampleBmp(Bytes file, int width, int height);
+// has RLE runs or moves past the picture's edge, or is beyond the caps of PreviewSize.h; and
+// nothing once `stop` says so (asked before each row).
+std::optional<RgbImage> ResampleBmp(Bytes file, int width, int height, const StopRequest& stop = {});
 
 }  // namespace vistrel

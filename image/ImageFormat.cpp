@@ -29,6 +29,8 @@ ImageFormat RecogniseImageFormat(Bytes file) {
       StartsWith(file, {0x0D, 0x0A, 0x87, 0x0A}))
     return ImageFormat::Jpeg2000File;
   if (StartsWith(file, {0xFF, 0x4F, 0xFF, 0x51})) return ImageFormat::Jpeg2000Codestream;
+  if (StartsWith(file, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return ImageFormat::Png;
+  if (StartsWith(file, {'M', 'S', 'C', 'F', 0, 0, 0, 0})) return ImageFormat::Cabinet;
   return ImageFormat::Unknown;
 }
 

@@ -14,11 +14,13 @@ enum class ImageFormat {
   Jpeg,                  // libjpeg-turbo
   Jpeg2000File,          // JP2 box structure (or the bare old signature), OpenJPEG
   Jpeg2000Codestream,    // bare codestream, OpenJPEG
+  Png,                   // libspng
+  Cabinet,               // a theme pack: its wallpaper is shown (image/ThemePack.h)
 };
 
 using Bytes = std::span<const std::uint8_t>;
 
-// The icon test comes first; the others follow in the order BMP, JPEG, JPEG 2000.
+// The icon test comes first; the others follow in the order BMP, JPEG, JPEG 2000, PNG, cabinet.
 ImageFormat RecogniseImageFormat(Bytes file);
 
 // One image of an icon file, as the platform's icon functions want it: the bytes of that

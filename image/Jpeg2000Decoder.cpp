@@ -40,14 +40,22 @@ std::optional<std::size_t> FindCodestream(Bytes file) {
   return std::nullopt;
 }
 
-// Reading from our copy of the file: OpenJPEG asks through these callbacks.
+// Reading from the file in memory: OpenJPEG asks through these callbacks.
 struct MemoryStream {
   Bytes file;
+  const StopRequest& stop;
   std::size_t at = 0;
 };
 
 OPJ_SIZE_T ReadStream(void* buffer, OPJ_SIZE_T size, void* data) {
   auto* stream = static_cast<MemoryStream*>(data);
+  // A stream that ends here makes OpenJPEG give up at its next read (each tile starts with one).
+  bool stop = true;
+  try {
+    stop = IsStopRequested(stream->stop);
+  } catch (...) {
+  }
+  if (stop) return static_cast<OPJ_SIZE_T>(-1);
   const std::size_t left = stream->file.size() - stream->at;
   if (left == 0) return static_cast<OPJ_SIZE_T>(-1);
   const std::size_t count = std::min<std::size_t>(size, left);
@@ -244,13 +252,13 @@ int ChooseJpeg2000Reduction(std::uint32_t width, std::uint32_t height, int targe
 }
 
 std::optional<RgbImage> ResampleJpeg2000(Bytes file, bool codestream, int width, int height,
-                                         bool fullSize) {
+                                         bool fullSize, const StopRequest& stop) {
   const std::optional<Jpeg2000Size> size = ReadJpeg2000Size(file, codestream);
   if (!size || !IsWithinImageCaps(size->width, size->height) || size->tiles > kMaxJpeg2000Tiles ||
       size->components < 1 || size->components > kMaxJpeg2000Components)
     return std::nullopt;
 
-  MemoryStream memory{file};
+  MemoryStream memory{file, stop};
   // A small buffer: OpenJPEG reads larger blocks straight into their destination.
   std::unique_ptr<opj_stream_t, StreamDeleter> stream(opj_stream_create(64 * 1024, OPJ_TRUE));
   std::unique_ptr<opj_codec_t, CodecDeleter> codec(
@@ -292,12 +300,12 @@ std::optional<RgbImage> ResampleJpeg2000(Bytes file, bool codestream, int width,
         !opj_set_decoded_resolution_factor(codec.get(), static_cast<OPJ_UINT32>(reduction)))
       return std::nullopt;
   }
-  if (!opj_decode(codec.get(), stream.get(), image.get()) ||
+  if (IsStopRequested(stop) || !opj_decode(codec.get(), stream.get(), image.get()) ||
       !opj_end_decompress(codec.get(), stream.get()) ||
       (size->tiles > 1 && decodedTiles < size->tiles))
     return std::nullopt;
   std::optional<RgbImage> result;
-  if (!FeedImage(*image, reduction, width, height, result)) return std::nullopt;
+  if (IsStopRequested(stop) || !FeedImage(*image, reduction, width, height, result)) return std::nullopt;
   return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include "image/ImageFormat.h"
 #include "image/RgbImage.h"
+#include "image/StopRequest.h"
 
 namespace vistrel {
 
@@ -27,7 +28,9 @@ int ChooseJpeg2000Reduction(std::uint32_t width, std::uint32_t height, int targe
 
 // The picture averaged to width x height, or nothing for a file that OpenJPEG rejects, that is
 // truncated, or that lies beyond the caps of PreviewSize.h. fullSize decodes every level.
+// `stop` is asked before the decode, at every read of the stream and between tiles; OpenJPEG
+// offers no way in while it decodes one tile.
 std::optional<RgbImage> ResampleJpeg2000(Bytes file, bool codestream, int width, int height,
-                                         bool fullSize = false);
+                                         bool fullSize = false, const StopRequest& stop = {});
 
 }  // namespace vistrel

@@ -162,7 +162,7 @@ enum class ColourSpace { Grey, YCbCr, Rgb };
 
 class DcDecoder {
  public:
-  explicit DcDecoder(Bytes file) : file_(file) {}
+  DcDecoder(Bytes file, const StopRequest& stop) : file_(file), stop_(stop) {}
 
   // Reads the header up to the frame. NotForThisPath for files that go to libjpeg.
   JpegDcOutcome ReadFrame() {
@@ -486,6 +486,7 @@ class DcDecoder {
     };
 
     for (int row = 0; row < rows; ++row) {
+      if (IsStopRequested(stop_)) Fail();
       for (int column = 0; column < columns; ++column) {
         if (restartInterval_ && untilRestart == 0) {
           bits.Restart(restartNumber);
@@ -512,6 +513,7 @@ class DcDecoder {
   }
 
   Bytes file_;
+  const StopRequest& stop_;
   std::size_t position_ = 0;
   int width_ = 0;
   int height_ = 0;
@@ -531,9 +533,9 @@ class DcDecoder {
 };
 
 template <typename RowSink>
-JpegDcOutcome Decode(Bytes file, int targetWidth, int targetHeight, RowSink&& sink) {
+JpegDcOutcome Decode(Bytes file, int targetWidth, int targetHeight, const StopRequest& stop, RowSink&& sink) {
   try {
-    DcDecoder decoder(file);
+    DcDecoder decoder(file, stop);
     const JpegDcOutcome frame = decoder.ReadFrame();
     if (frame != JpegDcOutcome::Decoded) return frame;
     if (targetWidth > 0 && ChooseJpegScale(decoder.SourceWidth(), decoder.SourceHeight(), targetWidth, targetHeight) != 1)
@@ -542,6 +544,7 @@ JpegDcOutcome Decode(Bytes file, int targetWidth, int targetHeight, RowSink&& si
     std::vector<std::uint8_t> row(static_cast<std::size_t>(decoder.Width()) * 3);
     sink.Start(decoder.Width(), decoder.Height());
     for (int y = 0; y < decoder.Height(); ++y) {
+      if (IsStopRequested(stop)) return JpegDcOutcome::Broken;
       decoder.Row(y, row.data());
       sink.Row(y, row.data());
     }
@@ -568,12 +571,13 @@ JpegDcOutcome DecodeJpegEighth(Bytes file, std::optional<RgbImage>& picture) {
     }
   } sink{picture};
   picture.reset();
-  const JpegDcOutcome outcome = Decode(file, 0, 0, sink);
+  const JpegDcOutcome outcome = Decode(file, 0, 0, StopRequest{}, sink);
   if (outcome != JpegDcOutcome::Decoded) picture.reset();
   return outcome;
 }
 
-JpegDcOutcome ResampleJpegByDc(Bytes file, int width, int height, std::optional<RgbImage>& picture) {
+JpegDcOutcome ResampleJpegByDc(Bytes file, int width, int height, std::optional<RgbImage>& picture,
+                               const StopRequest& stop) {
   struct Sink {
     int width, height;
     std::optional<AreaResampler> resampler;
@@ -581,7 +585,7 @@ JpegDcOutcome ResampleJpegByDc(Bytes file, int width, int height, std::optional<
     void Row(int y, const std::uint8_t* rgb) { resampler->AddRow(y, rgb); }
   } sink{width, height, std::nullopt};
   picture.reset();
-  const JpegDcOutcome outcome = Decode(file, width, height, sink);
+  const JpegDcOutcome outcome = Decode(file, width, height, stop, sink);
   if (outcome == JpegDcOutcome::Decoded) picture = sink.resampler->Finish();
   return outcome;
 }

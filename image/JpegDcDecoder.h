@@ -15,6 +15,7 @@
 
 #include "image/ImageFormat.h"
 #include "image/RgbImage.h"
+#include "image/StopRequest.h"
 
 namespace vistrel {
 
@@ -28,7 +29,9 @@ enum class JpegDcOutcome {
 JpegDcOutcome DecodeJpegEighth(Bytes file, std::optional<RgbImage>& picture);
 
 // The picture averaged to width x height through the 1/8 picture; NotForThisPath also when a
-// 1/8 picture would be too small for that size (see ChooseJpegScale).
-JpegDcOutcome ResampleJpegByDc(Bytes file, int width, int height, std::optional<RgbImage>& picture);
+// 1/8 picture would be too small for that size (see ChooseJpegScale). Broken once `stop` says
+// so (asked before each row of blocks of a scan).
+JpegDcOutcome ResampleJpegByDc(Bytes file, int width, int height, std::optional<RgbImage>& picture,
+                               const StopRequest& stop = {});
 
 }  // namespace vistrel

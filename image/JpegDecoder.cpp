@@ -42,6 +42,7 @@ struct ErrorManager {
 struct ProgressMonitor {
   jpeg_progress_mgr pub;
   long long blocks;  // all components' 8 x 8 blocks: the work of one full scan
+  const StopRequest* stop;
 };
 
 [[noreturn]] void FailJpeg(j_common_ptr info) {
@@ -70,20 +71,30 @@ void IgnoreJpegOutput(j_common_ptr) {}
 // A multi-scan file visits every block once per scan; bound that work.
 constexpr long long kMaxJpegBlockVisits = 1LL << 27;
 
+// libjpeg calls this for every row of blocks it reads from a multi-scan file and for every batch
+// of rows it hands out: the place to watch the work and to give up on a stale picture.
 void WatchScans(j_common_ptr common) {
   auto* info = reinterpret_cast<j_decompress_ptr>(common);
   const long long scans = info->input_scan_number;
-  const long long blocks = reinterpret_cast<ProgressMonitor*>(info->progress)->blocks;
-  if (scans > kMaxJpegScans || scans * blocks > kMaxJpegBlockVisits) FailJpeg(common);
+  const auto* progress = reinterpret_cast<ProgressMonitor*>(info->progress);
+  if (scans > kMaxJpegScans || scans * progress->blocks > kMaxJpegBlockVisits) FailJpeg(common);
+  // The question may be any callable; nothing it throws may cross libjpeg.
+  bool stop = true;
+  try {
+    stop = IsStopRequested(*progress->stop);
+  } catch (...) {
+  }
+  if (stop) FailJpeg(common);
 }
 
 // The one function that uses setjmp: every libjpeg call runs inside it, and it holds nothing
 // that a longjmp could leak or fail to destroy.
-bool DecodeJpeg(Bytes file, int targetWidth, int targetHeight, bool fullSize,
+bool DecodeJpeg(Bytes file, int targetWidth, int targetHeight, bool fullSize, const StopRequest& stop,
                 JpegReceiver& receiver) {
   jpeg_decompress_struct info{};
   ErrorManager errors{};
   ProgressMonitor progress{};
+  progress.stop = &stop;
   info.err = jpeg_std_error(&errors.pub);
   errors.pub.error_exit = FailJpeg;
   errors.pub.emit_message = OnJpegMessage;
@@ -93,7 +104,7 @@ bool DecodeJpeg(Bytes file, int targetWidth, int targetHeight, bool fullSize,
     return false;
   }
   jpeg_create_decompress(&info);
-  info.mem->max_memory_to_use = kMaxJpegMemory;
+  info.mem->max_memory_to_use = fullSize ? kMaxJpegMemory : kMaxJpegPreviewMemory;
   progress.pub.progress_monitor = WatchScans;
   info.progress = &progress.pub;
   jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
@@ -207,15 +218,16 @@ int ChooseJpegScale(int width, int height, int targetWidth, int targetHeight) {
   return 8;
 }
 
-std::optional<RgbImage> ResampleJpeg(Bytes file, int width, int height, bool fullSize) {
+std::optional<RgbImage> ResampleJpeg(Bytes file, int width, int height, bool fullSize,
+                                     const StopRequest& stop) {
   if (!fullSize) {
     // A progressive file's 1/8 picture is in its DC scans: no need for libjpeg's buffer of the
     // whole picture's coefficients.
     std::optional<RgbImage> picture;
-    if (ResampleJpegByDc(file, width, height, picture) != JpegDcOutcome::NotForThisPath) return picture;
+    if (ResampleJpegByDc(file, width, height, picture, stop) != JpegDcOutcome::NotForThisPath) return picture;
   }
   ResamplingReceiver receiver(width, height);
-  if (!DecodeJpeg(file, width, height, fullSize, receiver)) return std::nullopt;
+  if (!DecodeJpeg(file, width, height, fullSize, stop, receiver)) return std::nullopt;
   return receiver.Finish();
 }
 

@@ -6,6 +6,7 @@
 
 #include "image/ImageFormat.h"
 #include "image/RgbImage.h"
+#include "image/StopRequest.h"
 
 namespace vistrel {
 
@@ -20,7 +21,9 @@ int ChooseJpegScale(int width, int height, int targetWidth, int targetHeight);
 // The picture averaged to width x height, or nothing for a file that libjpeg rejects, that is
 // truncated or damaged in its entropy-coded data, that lies beyond the caps of PreviewSize.h,
 // or whose colour space is neither grey, YCbCr/RGB nor CMYK/YCCK. fullSize decodes at 8/8
-// (the straightforward way, kept for comparisons).
-std::optional<RgbImage> ResampleJpeg(Bytes file, int width, int height, bool fullSize = false);
+// (the straightforward way, kept for comparisons). Nothing either once `stop` says so: it is
+// asked with every batch of rows and every row of blocks that libjpeg reads.
+std::optional<RgbImage> ResampleJpeg(Bytes file, int width, int height, bool fullSize = false,
+                                     const StopRequest& stop = {});
 
 }  // namespace vistrel

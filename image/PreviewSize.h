@@ -18,13 +18,19 @@ inline constexpr int kCaptionY = 45;
 // second even when a few bytes claim that size.
 inline constexpr int kMaxImageSide = 65535;
 inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 28;
-// The whole file is read before decoding. The largest picture accepted, 2^28 pixels as a
-// 32-bit BMP, takes 1 GiB; no larger file can hold anything the decoders would show.
+// The largest file the preview looks at (it is mapped, not read whole). The largest picture
+// accepted, 2^28 pixels as a 32-bit BMP, takes 1 GiB; no larger file can hold anything the
+// decoders would show.
 inline constexpr std::uint64_t kMaxWallpaperFileBytes = (std::uint64_t{1} << 30) + (std::uint64_t{1} << 20);
 
-// libjpeg's own working memory. A sequential JPEG needs a few rows; only progressive and
-// multi-scan files keep every coefficient (2 bytes per sample), which is what this bounds:
-// an 8K progressive photo needs about 100 MB.
+// libjpeg's own working memory. A sequential JPEG needs a few rows; only multi-scan files keep
+// every coefficient (2 bytes per sample), which is what this bounds. The preview keeps any
+// picture within 32 MB beyond its mapped file: ordinary progressive files take the DC path
+// (JpegDcDecoder.h), and the rare multi-scan files left to libjpeg (arithmetic coding, CMYK,
+// separate scans per component) fit up to about 9 megapixels at 4:2:0; larger ones show the
+// fallback. The full-size decode, kept for comparisons, has the old room of 256 MB (an 8K
+// progressive photo needs about 100 MB).
+inline constexpr long kMaxJpegPreviewMemory = 28L * 1024 * 1024;
 inline constexpr long kMaxJpegMemory = 256L * 1024 * 1024;
 // Progressive JPEGs with absurd numbers of scans are a known way to burn time.
 inline constexpr int kMaxJpegScans = 500;

@@ -3,7 +3,8 @@
 # pictures (smooth structure with strong grain, so that the entropy-coded data is as heavy as
 # in a noisy photograph) as JPEG at 1920 x 1080, 3840 x 2160 and 7680 x 4320, and the 4K one
 # also as JPEG 2000 and as an uncompressed 24-bit BMP; then progressive JPEGs with their
-# baseline twins. Nothing of this is committed.
+# baseline twins; PNG wallpapers at 4K (plain and interlaced) and 8K; and a theme pack of about
+# 40 MB of 4K JPEGs. Nothing of this is committed.
 # Usage: bench-images.sh <folder>
 set -euo pipefail
 out=$1
@@ -46,4 +47,33 @@ if [ ! -f "$progressive" ]; then
     jpegtran -copy all -outfile "photo-$size-baseline-twin.jpg" "photo-$size-progressive.jpg"
   done
   touch "$progressive"
+fi
+
+# PNG: the photo-like 4K and 8K pictures (grain makes them as large as real photographs in PNG),
+# the 4K one also interlaced (Adam7).
+png=.vistrel-bench-images-png-1
+if [ ! -f "$png" ]; then
+  echo "bench-images: making PNG wallpapers in $out (once)"
+  convert photo-3840x2160.jpg photo-3840x2160.png
+  convert photo-3840x2160.jpg -interlace PNG photo-3840x2160-interlaced.png
+  convert photo-7680x4320.jpg photo-7680x4320.png
+  touch "$png"
+fi
+
+# A theme pack as Windows' gallery ships them: the theme file first, then twelve 4K JPEGs under
+# DesktopBackground\ (MSZIP, about 40 MB). The theme names the ninth, so that the preview has
+# to get through most of the pack, as cabextract does.
+pack=.vistrel-bench-images-pack-1
+if [ ! -f "$pack" ]; then
+  echo "bench-images: making a theme pack of 4K JPEGs in $out (once)"
+  rm -rf pack && mkdir -p pack/DesktopBackground
+  for i in $(seq -w 1 12); do
+    convert photo-3840x2160.jpg -seed "$i" -attenuate 0.4 +noise Gaussian -quality 92 \
+      "pack/DesktopBackground/img$i.jpg"
+  done
+  printf '[Theme]\r\nDisplayName=Bench\r\n\r\n[Control Panel\\Desktop]\r\nWallpaper=%%ThemeDir%%DesktopBackground\\img09.jpg\r\n\r\n[VisualStyles]\r\nPath=%%ResourceDir%%\\Themes\\Aero\\Aero.msstyles\r\n' \
+    > pack/Bench.theme
+  (cd pack && gcab -c -z ../photos-4k.themepack Bench.theme DesktopBackground/*.jpg)
+  rm -rf pack
+  touch "$pack"
 fi

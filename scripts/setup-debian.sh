@@ -10,7 +10,7 @@ packages=(
   wine wine64 fonts-wine fonts-liberation libgnutls30 xvfb xauth x11-utils imagemagick
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   clang libclang-rt-14-dev
-  libjpeg-turbo-progs libvips-tools
+  libjpeg-turbo-progs libvips-tools gcab cabextract
   nsis zip unzip
   locales  # the Russian and Japanese locales that give Wine other system code pages
 )

@@ -409,6 +409,12 @@ void MainWindowWin::SetPreviewImage(HBITMAP image) {
   if (HWND button = Control(kPreviewButton)) InvalidateRect(button, nullptr, FALSE);
 }
 
+void MainWindowWin::KeepPreviewInColour(bool keep) {
+  if (keep == previewInColour_) return;
+  previewInColour_ = keep;
+  if (HWND button = Control(kPreviewButton)) InvalidateRect(button, nullptr, FALSE);
+}
+
 LRESULT CALLBACK MainWindowWin::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* self = static_cast<MainWindowWin*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
@@ -430,7 +436,7 @@ LRESULT MainWindowWin::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DRAWITEM:
       if (wParam == ControlIdOf(kPreviewButton)) {
-        DrawPreviewButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), previewImage_);
+        DrawPreviewButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), previewImage_, !previewInColour_);
         return TRUE;
       }
       break;
@@ -442,6 +448,9 @@ LRESULT MainWindowWin::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case kFitThemeListColumn:
       FitThemeListColumn();
+      return 0;
+    case kPreviewDecodedMessage:
+      if (previewDecoded_) previewDecoded_(static_cast<unsigned>(wParam));
       return 0;
     case WM_ACTIVATE:
       focus_.OnActivate(window_, wParam, controls_[kThemeList]);

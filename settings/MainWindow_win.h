@@ -17,6 +17,9 @@ namespace vistrel {
 inline constexpr int kControlIdBase = 100;
 inline constexpr int kStatusBarId = kControlIdBase;
 constexpr int ControlIdOf(int control) { return kControlIdBase + control; }
+// Posted to the main window by the preview's worker thread when a picture is ready; wParam is
+// the request's serial number.
+inline constexpr UINT kPreviewDecodedMessage = WM_APP + 20;
 
 class MainWindowWin final : public MainWindow {
  public:
@@ -51,11 +54,16 @@ class MainWindowWin final : public MainWindow {
   // The picture on the preview button. The preview code owns it and hands over its successor,
   // or nullptr, before it releases an image: the button never draws a released one.
   void SetPreviewImage(HBITMAP image);
+  // Whether the preview keeps its colours while the button is disabled (a theme pack's
+  // picture: it shows the pack, though no dialog opens for it) or is greyed like any disabled
+  // button's picture.
+  void KeepPreviewInColour(bool keep);
   // The preview picture's size in pixels of the screen: the preview button's at the window's
   // display scale. `resized` is called when it changes (the window moved to a screen of
   // another scale), so that a sharp picture of the new size can be made.
   SIZE PreviewSize() const;
   void OnPreviewResized(std::function<void()> resized) { previewResized_ = std::move(resized); }
+  void OnPreviewDecoded(std::function<void(unsigned)> decoded) { previewDecoded_ = std::move(decoded); }
   int Dpi() const { return dpi_; }
 
   HWND Handle() const { return window_; }
@@ -93,7 +101,9 @@ class MainWindowWin final : public MainWindow {
   HWND tooltip_ = nullptr;
   HWND controls_[kLogonSoundCheckBox + 1] = {};
   HBITMAP previewImage_ = nullptr;
+  bool previewInColour_ = false;
   std::function<void()> previewResized_;
+  std::function<void(unsigned)> previewDecoded_;
   int dpi_ = 96;
   SIZE frame_{};
   ScaledGuiFont font_;

@@ -135,7 +135,7 @@ HBITMAP GreyCopy(HDC like, HBITMAP image, int width, int height) {
   return copy;
 }
 
-void DrawImage(const DRAWITEMSTRUCT& item, HBITMAP image, int inset) {
+void DrawImage(const DRAWITEMSTRUCT& item, HBITMAP image, int inset, bool greyWhenDisabled) {
   BITMAP size{};
   if (!image || !GetObjectW(image, sizeof size, &size)) return;
   const RECT& face = item.rcItem;
@@ -143,7 +143,7 @@ void DrawImage(const DRAWITEMSTRUCT& item, HBITMAP image, int inset) {
   const int x = face.left + (face.right - face.left - size.bmWidth) / 2 + shift;
   const int y = face.top + (face.bottom - face.top - size.bmHeight) / 2 + shift;
 
-  HBITMAP grey = (item.itemState & ODS_DISABLED) ? GreyCopy(item.hDC, image, size.bmWidth, size.bmHeight) : nullptr;
+  HBITMAP grey = (item.itemState & ODS_DISABLED) && greyWhenDisabled ? GreyCopy(item.hDC, image, size.bmWidth, size.bmHeight) : nullptr;
   {
     MemoryDc source(item.hDC);
     if (source.Select(grey ? grey : image)) {
@@ -158,10 +158,10 @@ void DrawImage(const DRAWITEMSTRUCT& item, HBITMAP image, int inset) {
 
 }  // namespace
 
-void DrawPreviewButton(const DRAWITEMSTRUCT& item, HBITMAP image) {
+void DrawPreviewButton(const DRAWITEMSTRUCT& item, HBITMAP image, bool greyWhenDisabled) {
   ThemeData theme(item.hwndItem);
   const int inset = DrawFace(item, theme.Get());
-  DrawImage(item, image, inset);
+  DrawImage(item, image, inset, greyWhenDisabled);
   if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
     RECT focus = item.rcItem;
     InflateRect(&focus, -(inset + 1), -(inset + 1));

@@ -11,7 +11,9 @@
 #include "image/PreviewSize.h"
 #include "settings/DisplayScale.h"
 #include "settings/DisplayScale_win.h"
+#include "settings/MappedFile_win.h"
 #include "settings/PreviewTexts.h"
+#include "settings/PreviewWorker_win.h"
 
 namespace vistrel {
 namespace {
@@ -59,57 +61,25 @@ HBITMAP FromRgb(const RgbImage& image) {
   return bitmap;
 }
 
-// The whole file, or nothing when it cannot be opened, is larger than any picture the
-// decoders would accept, or cannot be read in full.
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
-  if (path.empty()) return std::nullopt;
-  HANDLE file = CreateFileW(WideFromAnsi(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::optional<std::vector<std::uint8_t>> bytes;
-  LARGE_INTEGER size{};
-  if (GetFileSizeEx(file, &size) && size.QuadPart >= 0 &&
-      static_cast<std::uint64_t>(size.QuadPart) <= kMaxWallpaperFileBytes) {
-    try {
-      bytes.emplace(static_cast<std::size_t>(size.QuadPart));
-    } catch (const std::bad_alloc&) {
-      CloseHandle(file);
-      return std::nullopt;
-    }
-    std::size_t done = 0;
-    while (done < bytes->size()) {
-      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes->size() - done, 1u << 24));
-      DWORD read = 0;
-      if (!ReadFile(file, bytes->data() + done, chunk, &read, nullptr) || read == 0) break;
-      done += read;
-    }
-    if (done != bytes->size()) bytes.reset();
-  }
-  CloseHandle(file);
-  return bytes;
-}
-
 // An icon at its own size, on the button face's colour (the button does not blend).
-HBITMAP FromIcon(const std::vector<std::uint8_t>& file) {
-  const std::optional<IconImage> choice = ChooseIconImage(file);
-  if (!choice) return nullptr;
-  // The icon functions want the image on its own, aligned.
-  std::vector<std::uint8_t> image(file.begin() + static_cast<std::ptrdiff_t>(choice->offset),
-                                  file.begin() + static_cast<std::ptrdiff_t>(choice->offset + choice->size));
+HBITMAP FromIcon(const PreviewPicture& picture) {
+  const int width = picture.iconWidth;
+  const int height = picture.iconHeight;
+  std::vector<std::uint8_t> image = picture.icon;  // the icon functions want to write nothing, but take no const
   HICON icon = CreateIconFromResourceEx(image.data(), static_cast<DWORD>(image.size()), TRUE, 0x00030000,
-                                        choice->width, choice->height, LR_DEFAULTCOLOR);
+                                        width, height, LR_DEFAULTCOLOR);
   if (!icon) return nullptr;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateTopDownDib(choice->width, choice->height, 32, &bits);
+  HBITMAP bitmap = CreateTopDownDib(width, height, 32, &bits);
   HDC dc = bitmap ? CreateCompatibleDC(nullptr) : nullptr;
   if (dc) {
     HGDIOBJ old = SelectObject(dc, bitmap);
-    RECT all{0, 0, choice->width, choice->height};
+    RECT all{0, 0, width, height};
     FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
-    DrawIconEx(dc, 0, 0, icon, choice->width, choice->height, 0, nullptr, DI_NORMAL);
+    DrawIconEx(dc, 0, 0, icon, width, height, 0, nullptr, DI_NORMAL);
     SelectObject(dc, old);
     DeleteDC(dc);
-    MakeOpaque(bits, choice->width, choice->height);
+    MakeOpaque(bits, width, height);
   } else if (bitmap) {
     DeleteObject(bitmap);
     bitmap = nullptr;
@@ -170,15 +140,33 @@ HBITMAP MakeGradientImage(int width, int height, int depth, COLORREF start, COLO
   return bitmap;
 }
 
+PreviewPicture DecodePreviewFile(const std::string& wallpaperPath, int width, int height, const StopRequest& stop) {
+  PreviewPicture picture;
+  if (width < 1 || height < 1) return picture;
+  const MappedFile mapped(wallpaperPath, kMaxWallpaperFileBytes);
+  const Bytes file = mapped.View();
+  if (RecogniseImageFormat(file) == ImageFormat::Icon) {
+    if (const std::optional<IconImage> choice = ChooseIconImage(file)) {
+      const Bytes image = file.subspan(choice->offset, choice->size);
+      picture.icon.assign(image.begin(), image.end());
+      picture.iconWidth = choice->width;
+      picture.iconHeight = choice->height;
+    }
+    return picture;
+  }
+  picture.pixels = width == kPreviewWidth && height == kPreviewHeight ? MakePreviewPixels(file, false, stop)
+                                                                      : ResampleImageFile(file, width, height, false, stop);
+  return picture;
+}
+
+HBITMAP MakePreviewBitmap(const PreviewPicture& picture) {
+  if (picture.pixels) return FromRgb(*picture.pixels);
+  if (!picture.icon.empty()) return FromIcon(picture);
+  return nullptr;
+}
+
 HBITMAP LoadPreviewImage(const std::string& wallpaperPath, int width, int height) {
-  if (width < 1 || height < 1) return nullptr;
-  const std::optional<std::vector<std::uint8_t>> file = ReadWholeFile(wallpaperPath);
-  if (!file) return nullptr;
-  if (RecogniseImageFormat(*file) == ImageFormat::Icon) return FromIcon(*file);
-  const std::optional<RgbImage> pixels = width == kPreviewWidth && height == kPreviewHeight
-                                             ? MakePreviewPixels(*file)
-                                             : ResampleImageFile(*file, width, height);
-  return pixels ? FromRgb(*pixels) : nullptr;
+  return MakePreviewBitmap(DecodePreviewFile(wallpaperPath, width, height));
 }
 
 HBITMAP MakeFallbackImage(bool themePack, int width, int height, int dpi) {
@@ -191,12 +179,53 @@ HBITMAP MakeFallbackImage(bool themePack, int width, int height, int dpi) {
   return bitmap;
 }
 
+PreviewImage::PreviewImage(HandOver handOver) : handOver_(std::move(handOver)) {}
+
+PreviewImage::~PreviewImage() {
+  // The worker first: it may still be decoding, and no picture of it is wanted any more.
+  worker_.reset();
+  Release();
+}
+
+bool PreviewImage::DecodeOffThread(HWND window, UINT message) {
+  if (worker_) return true;
+  auto worker = std::make_unique<PreviewWorker>(
+      [](const PreviewRequest& request, const StopRequest& stop) {
+        return DecodePreviewFile(request.path, request.width, request.height, stop);
+      },
+      [window, message](unsigned serial) { PostMessageW(window, message, serial, 0); });
+  if (!worker->Started()) return false;
+  worker_ = std::move(worker);
+  return true;
+}
+
 void PreviewImage::Show(const std::string& wallpaperPath, bool themePack) {
   shownPath_ = wallpaperPath;
   shownThemePack_ = themePack;
-  HBITMAP next = LoadPreviewImage(wallpaperPath, width_, height_);
-  if (!next) next = MakeFallbackImage(themePack, width_, height_, dpi_);
+  ++serial_;
+  if (worker_ && !wallpaperPath.empty()) {
+    worker_->Post({serial_, wallpaperPath, width_, height_});
+    return;
+  }
+  if (worker_) worker_->Abandon(serial_);
+  ShowPicture(wallpaperPath.empty() ? PreviewPicture{} : DecodePreviewFile(wallpaperPath, width_, height_));
+}
+
+void PreviewImage::OnDecoded(unsigned serial) {
+  if (!worker_ || serial != serial_) return;
+  if (std::optional<PreviewPicture> picture = worker_->Take(serial)) ShowPicture(*picture);
+}
+
+void PreviewImage::ShowPicture(const PreviewPicture& picture) {
+  HBITMAP next = MakePreviewBitmap(picture);
+  if (!next) next = MakeFallbackImage(shownThemePack_, width_, height_, dpi_);
   Replace(next);
+}
+
+void PreviewImage::Release() {
+  ++serial_;
+  if (worker_) worker_->Abandon(serial_);
+  Replace(nullptr);
 }
 
 void PreviewImage::Resize(int width, int height, int dpi) {

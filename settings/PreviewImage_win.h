@@ -4,10 +4,16 @@
 // drawn by the platform at its own size, or the fallback gradient with its caption.
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "image/PreviewSize.h"
+#include "image/RgbImage.h"
+#include "image/StopRequest.h"
 
 namespace vistrel {
 
@@ -16,10 +22,29 @@ namespace vistrel {
 // 32-bit pixels fully opaque. nullptr when it cannot be created (or for another depth).
 HBITMAP MakeGradientImage(int width, int height, int depth, COLORREF start, COLORREF end);
 
-// The preview of the wallpaper file at path, recognised by content: width x height pixels
-// (135 x 100 at the standard display scale), or an icon at its own size. nullptr for the empty
-// path, a file that cannot be opened or read in full (or is larger than any picture the
-// decoders accept), and a picture that cannot be decoded.
+// What a wallpaper file gives for the preview, before it becomes a bitmap: its picture averaged
+// to the requested size, or one image of an icon file for the platform to draw at its own size,
+// or neither (the fallback is shown).
+struct PreviewPicture {
+  std::optional<RgbImage> pixels;
+  std::vector<std::uint8_t> icon;  // the icon image's bytes (a DIB or a PNG), aligned
+  int iconWidth = 0;
+  int iconHeight = 0;
+};
+
+// The one way from a wallpaper path to its preview, recognised by content; safe on any thread
+// (no GDI). The file is mapped, never copied (settings/MappedFile_win.h). Neither picture for
+// the empty path, a file that cannot be opened (or is larger than any picture the decoders
+// accept), a picture that cannot be decoded, and a decode that `stop` ended.
+PreviewPicture DecodePreviewFile(const std::string& wallpaperPath, int width, int height,
+                                 const StopRequest& stop = {});
+
+// The bitmap of a decoded preview, on the thread that owns the window: a 32-bit DIB section,
+// or the icon drawn on the button face's colour. nullptr when there is no picture.
+HBITMAP MakePreviewBitmap(const PreviewPicture& picture);
+
+// Both in one, on the calling thread: width x height pixels (135 x 100 at the standard display
+// scale), or an icon at its own size; nullptr where DecodePreviewFile gives no picture.
 HBITMAP LoadPreviewImage(const std::string& wallpaperPath, int width = kPreviewWidth, int height = kPreviewHeight);
 
 // The fallback picture: the blue-to-red gradient with "ThemePack" (for a theme pack) or
@@ -28,30 +53,44 @@ HBITMAP LoadPreviewImage(const std::string& wallpaperPath, int width = kPreviewW
 // created.
 HBITMAP MakeFallbackImage(bool themePack, int width = kPreviewWidth, int height = kPreviewHeight, int dpi = 96);
 
+class PreviewWorker;
+
 // Owns the one preview image of the program and hands each new one to the preview button.
 // The button is always given the successor (or nullptr, for an empty face, when not even the
 // fallback could be made) before the previous image is released, so it never draws a
 // released one.
+//
+// Wallpapers are decoded on the calling thread until DecodeOffThread is called; from then on
+// on a worker thread, and the button keeps its picture until the new one is ready.
 class PreviewImage {
  public:
   using HandOver = std::function<void(HBITMAP)>;
-  explicit PreviewImage(HandOver handOver) : handOver_(std::move(handOver)) {}
-  ~PreviewImage() { Release(); }
+  explicit PreviewImage(HandOver handOver);
+  ~PreviewImage();
   PreviewImage(const PreviewImage&) = delete;
   PreviewImage& operator=(const PreviewImage&) = delete;
 
+  // From now on wallpapers are decoded on a worker thread, which posts `message` with the
+  // request's serial number as wParam to `window` when a picture is ready; the window hands
+  // that serial number to OnDecoded. False (and decoding stays here) when no thread can start.
+  bool DecodeOffThread(HWND window, UINT message);
+  bool DecodesOffThread() const { return worker_ != nullptr; }
   // The preview for a wallpaper path already read out of the theme file (empty for a theme
-  // pack, no selection, or a theme without wallpaper).
+  // pack, no selection, or a theme without wallpaper). An empty path shows the fallback at once.
   void Show(const std::string& wallpaperPath, bool themePack);
+  // A picture of the worker is ready. Shown only when it belongs to the newest Show; an older
+  // one is dropped.
+  void OnDecoded(unsigned serial);
   // The button's size in pixels of the screen and its display scale. A change makes the
   // picture shown anew at the new size, so that it stays sharp.
   void Resize(int width, int height, int dpi);
   // Takes the image off the button and releases it (at the end of the program).
-  void Release() { Replace(nullptr); }
+  void Release();
   HBITMAP Current() const { return current_; }
 
  private:
   void Replace(HBITMAP next);
+  void ShowPicture(const PreviewPicture& picture);
 
   HandOver handOver_;
   HBITMAP current_ = nullptr;
@@ -61,6 +100,8 @@ class PreviewImage {
   // What is shown now, for a new picture at another size.
   std::string shownPath_;
   bool shownThemePack_ = false;
+  std::unique_ptr<PreviewWorker> worker_;
+  unsigned serial_ = 0;  // of the newest Show
 };
 
 }  // namespace vistrel

@@ -5,7 +5,7 @@
 #include "common/AnsiText.h"
 #include "common/OsVersion.h"
 #include "common/SettingsKeys.h"
-#include "settings/PathRules.h"
+#include "common/PathRules.h"
 #include "settings/SettingsTexts.h"
 
 namespace vistrel {
@@ -154,7 +154,7 @@ void SettingsProgram::RefreshSelection(const Event& event, int& source) {
   }
 
   const std::string path = window_.RowText(row);
-  state_.notThemeFile = LowerCaseAnsi(PathExtension(path)) != "theme";
+  state_.notThemeFile = KindOfThemeFile(path) != ThemeFileKind::Theme;
   // Rows beyond the slot table have no extra wallpapers, so the dialog is not offered there.
   window_.EnableControl(kPreviewButton, !state_.notThemeFile && HasWallpaperSlot(row));
   for (int control : kSelectionControls) window_.EnableControl(control, true);

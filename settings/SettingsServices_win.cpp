@@ -9,6 +9,7 @@
 #include "common/EnvironmentExpansion_win.h"
 #include "common/IniFileStorage_win.h"
 #include "common/OsVersion_win.h"
+#include "common/PathRules.h"
 #include "common/SettingsDirectory_win.h"
 #include "common/SystemLibrary_win.h"
 #include "common/ThemePathExpansion_win.h"
@@ -25,6 +26,7 @@ SettingsServicesWin::SettingsServicesWin(MainWindowWin& window)
     : window_(window), preview_([this](HBITMAP image) { window_.SetPreviewImage(image); }) {
   // A move to a screen of another scale: the picture is made again at the button's new size.
   window_.OnPreviewResized([this] { FitPreviewToButton(); });
+  window_.OnPreviewDecoded([this](unsigned serial) { preview_.OnDecoded(serial); });
 }
 
 void SettingsServicesWin::FitPreviewToButton() {
@@ -167,8 +169,14 @@ std::string SettingsServicesWin::ReadVisualStyleName(const std::string& themePat
 }
 
 void SettingsServicesWin::ShowPreview(const std::string& themePath, bool themePack) {
+  // The window's thread never decodes a wallpaper once the window exists to hear of results.
+  if (!preview_.DecodesOffThread() && window_.Handle()) preview_.DecodeOffThread(window_.Handle(), kPreviewDecodedMessage);
   FitPreviewToButton();
-  preview_.Show(ReadThemeWallpaper(themeFiles_, themePath, ExpandThemeFileText), themePack);
+  // A pack's picture lies inside it: the preview reads the pack itself. Its button stays
+  // disabled (the wallpaper dialog is for ".theme" files) but shows the picture in colour.
+  const bool pack = themePack && KindOfThemeFile(themePath) == ThemeFileKind::Pack;
+  window_.KeepPreviewInColour(pack);
+  preview_.Show(pack ? themePath : ReadThemeWallpaper(themeFiles_, themePath, ExpandThemeFileText), themePack);
 }
 
 void SettingsServicesWin::ReleasePreview() { preview_.Release(); }

@@ -1,15 +1,28 @@
 #include "settings/ThemeInspection.h"
 
 #include "common/AnsiText.h"
+#include "common/PathRules.h"
 #include "common/ThemeFile.h"
-#include "settings/PathRules.h"
+#include "image/ThemePack.h"
 
 namespace vistrel {
 namespace {
 
 constexpr char kUnknownStyle[] = "<Unbekannt>";
 
-bool IsThemeFile(const std::string& path) { return LowerCaseAnsi(PathExtension(path)) == "theme"; }
+bool IsThemeFile(const std::string& path) { return KindOfThemeFile(path) == ThemeFileKind::Theme; }
+
+// The theme file inside a pack, read with the same rules as one on disk.
+std::optional<IniDocument> ReadPackTheme(IniFileStorage& storage, const std::string& packPath) {
+  IniFileStorage::Opened opened = storage.OpenExisting(packPath);
+  std::string bytes;
+  if (!opened.file || !opened.file->ReadAllUpTo(bytes, kLargestThemePack)) return std::nullopt;
+  opened.file.reset();
+  const std::optional<std::string> theme = ReadPackThemeFile(
+      Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  if (!theme) return std::nullopt;
+  return IniDocument::Parse(ThemeFileText(*theme));
+}
 
 }  // namespace
 
@@ -27,8 +40,10 @@ std::string ReadThemeWallpaper(IniFileStorage& storage, const std::string& theme
 
 std::string ReadVisualStyleName(IniFileStorage& storage, const std::string& themePath, const ExpandText& expand) {
   std::string name = kUnknownStyle;
-  if (!IsThemeFile(themePath)) return name;
-  std::optional<IniDocument> theme = ReadThemeFile(storage, themePath);
+  const ThemeFileKind kind = KindOfThemeFile(themePath);
+  if (kind == ThemeFileKind::Other) return name;
+  std::optional<IniDocument> theme =
+      kind == ThemeFileKind::Theme ? ReadThemeFile(storage, themePath) : ReadPackTheme(storage, themePath);
   if (!theme) return name;
   if (theme->SelectGroup("VisualStyles")) {
     // An empty value gives the empty name; one that cannot be expressed counts as missing.

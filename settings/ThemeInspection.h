@@ -1,8 +1,10 @@
 #pragma once
 // What the settings program reads out of a ".theme" file: the wallpaper it sets (for the
 // preview and the wallpaper dialog) and the name of its visual style (for the status bar).
-// Theme packs are never opened; both reads then give their empty results. Each read opens the
-// file, reads one key and closes it again; the file's encoding is ReadThemeFile's business.
+// The style name of a theme pack comes from the ".theme" file inside it; its wallpaper lies
+// inside the pack, where only the preview reads it (image/ThemePack.h), so ReadThemeWallpaper
+// gives the empty text for a pack. Each read opens the file, reads one key and closes it
+// again; the file's encoding is ReadThemeFile's business.
 #include <functional>
 #include <string>
 
@@ -20,8 +22,8 @@ using ExpandText = std::function<std::string(const std::string&)>;
 std::string ReadThemeWallpaper(IniFileStorage& storage, const std::string& themePath, const ExpandText& expand);
 
 // The base name of the file part of the theme's visual style (group "VisualStyles", key
-// "Path", references expanded), or "<Unbekannt>" when the path is not a ".theme" file, cannot
-// be opened, or lacks the group or key. An empty value gives the empty text; a style file
+// "Path", references expanded), or "<Unbekannt>" when the path is neither a ".theme" file nor
+// a theme pack holding one, cannot be opened, or lacks the group or key. An empty value gives the empty text; a style file
 // without extension loses its last character ("C:\Styles\Plain" gives "Plai").
 std::string ReadVisualStyleName(IniFileStorage& storage, const std::string& themePath, const ExpandText& expand);
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "common/AnsiText.h"
-#include "settings/PathRules.h"
+#include "common/PathRules.h"
 #include "settings/SettingsTexts.h"
 
 namespace vistrel {
@@ -14,8 +14,9 @@ namespace {
 constexpr int kStandardRow = 0;
 constexpr int kChangeFolderEntryIndex = 1;
 
-bool IsWallpaperType(const std::string& upperCaseExtension) {
-  return upperCaseExtension == "BMP" || upperCaseExtension == "JPG" || upperCaseExtension == "JPEG";
+bool IsWallpaperType(const std::string& upperCaseExtension, bool offerPng) {
+  return upperCaseExtension == "BMP" || upperCaseExtension == "JPG" || upperCaseExtension == "JPEG" ||
+         (offerPng && upperCaseExtension == "PNG");
 }
 
 }  // namespace
@@ -26,7 +27,7 @@ WallpaperRow StandardRow(const std::string& themeWallpaper) {
 }
 
 std::vector<WallpaperRow> FileRows(const std::string& folder, const std::vector<FolderEntry>& entries,
-                                   const std::string& themeWallpaper) {
+                                   const std::string& themeWallpaper, bool offerPng) {
   const std::string themeWallpaperLower = LowerCaseAnsi(themeWallpaper);
   std::vector<WallpaperRow> rows;
   for (const FolderEntry& entry : entries) {
@@ -35,7 +36,7 @@ std::vector<WallpaperRow> FileRows(const std::string& folder, const std::vector<
     // a character that the code page cannot express, and the path would name no file.
     if (entry.name.find('?') != std::string::npos) continue;
     std::string type = UpperCaseAnsi(PathExtension(entry.name));
-    if (!IsWallpaperType(type)) continue;
+    if (!IsWallpaperType(type, offerPng)) continue;
     // The theme wallpaper already heads the list as the standard row.
     if (LowerCaseAnsi(folder + entry.name) == themeWallpaperLower) continue;
     rows.push_back({BaseName(entry.name), std::move(type)});
@@ -135,7 +136,8 @@ std::string WallpaperDialog::StartFolder() {
 }
 
 void WallpaperDialog::ListFolder() {
-  std::vector<WallpaperRow> files = FileRows(folder_, system_.ListFolder(folder_), themeWallpaper_);
+  std::vector<WallpaperRow> files = FileRows(folder_, system_.ListFolder(folder_), themeWallpaper_,
+                                             system_.OsVersionCode() >= kFirstOsWithPngWallpapers);
   window_.BeginRowChanges();
   window_.ClearRows();
   // New rows are all unticked, and the box says so.

@@ -33,6 +33,7 @@ class WallpaperDialogSystem {
   virtual std::string ReadThemeWallpaper(const std::string& themePath) = 0;
   // The value of "ProgramFiles" with its references expanded; empty when it is not set.
   virtual std::string ProgramFilesFolder() = 0;
+  virtual int OsVersionCode() = 0;
   // The entries of `folder` (which ends in a separator) in the order the file system gives
   // them; none when it does not exist or cannot be listed.
   virtual std::vector<FolderEntry> ListFolder(const std::string& folder) = 0;
@@ -95,11 +96,14 @@ inline constexpr char kNoThemeWallpaper[] = "<Kein Bild>!";
 
 // Row 0: the theme wallpaper, which the theme sets itself and which is never stored.
 WallpaperRow StandardRow(const std::string& themeWallpaper);
-// The rows for a folder listing: files whose extension in upper case is BMP, JPG or JPEG, in
-// the listing's order, without folders, without the theme wallpaper itself, and without names
-// that the ANSI code page cannot express (listed with "?" in them).
+// The rows for a folder listing: files whose extension in upper case is BMP, JPG or JPEG (and
+// PNG when `offerPng`), in the listing's order, without folders, without the theme wallpaper
+// itself, and without names that the ANSI code page cannot express (listed with "?" in them).
 std::vector<WallpaperRow> FileRows(const std::string& folder, const std::vector<FolderEntry>& entries,
-                                   const std::string& themeWallpaper);
+                                   const std::string& themeWallpaper, bool offerPng = false);
+
+// Windows sets PNG files as the desktop wallpaper from Windows 7 on.
+inline constexpr int kFirstOsWithPngWallpapers = 80;
 // The full path of a row's file as the wallpaper list text holds it.
 std::string RowPath(const std::string& folder, const WallpaperRow& row);
 // The wallpaper list text of the ticked rows: each path followed by "*", then position 0;

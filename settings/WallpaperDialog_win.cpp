@@ -8,6 +8,7 @@
 
 #include "common/AnsiWide_win.h"
 #include "common/EnvironmentExpansion_win.h"
+#include "common/OsVersion_win.h"
 #include "settings/SettingsTexts.h"
 #include "settings/WallpaperDialog.h"
 #include "settings/WallpaperDialogWindow_win.h"
@@ -36,6 +37,8 @@ class WallpaperDialogSystemWin final : public WallpaperDialogSystem {
     const std::string value = EnvironmentValue("ProgramFiles");
     return host_.expandEnvironmentText ? host_.expandEnvironmentText(value) : value;
   }
+
+  int OsVersionCode() override { return CurrentOsVersionCode(); }
 
   std::vector<FolderEntry> ListFolder(const std::string& folder) override {
     // The wide listing: the ANSI one hands out a best fit ("o" for "ő") that names another

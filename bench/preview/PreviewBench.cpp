@@ -2,10 +2,14 @@
 // one run side by side with
 //   (a) the straightforward way: a full-size decode into the same area resampler,
 //   (b) vipsthumbnail, the fastest thumbnailer we know, as a whole process against our tool,
-//   (c) the floor for JPEG: libjpeg-turbo decoding at 1/8 scale and doing nothing else.
+//   (c) the floor: for JPEG libjpeg-turbo decoding at 1/8 scale and doing nothing else, for PNG
+//       libspng's plain decode of the whole picture to RGB,
+//   (d) for a theme pack of 4K JPEGs, the command line that does the least:
+//       cabextract -F <picture> -p <pack> | djpeg -scale 1/8.
 // Times are the median (and the best) of several runs; peak memory is the resident set size
-// of child processes. The goals: on JPEG at most 1.2 x (c) and faster than (b); memory at
-// most a few MB above the file's own size for every format. Progressive JPEGs, when their
+// of child processes. The goals: on JPEG at most 1.2 x (c) and faster than (b); on PNG at
+// most 1.2 x (c) and faster than (b); on the pack at most 1.5 x (d); memory at most a few MB
+// above the file's own size for every format (8 MB for an 8K PNG). Progressive JPEGs, when their
 // files are there, get a table of their own against their baseline twins: at most 2 x the
 // twin's time, and within 2 levels on average of the full decode.
 //
@@ -28,6 +32,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <spng.h>
 
 #include "image/PreviewPixels.h"
 
@@ -92,6 +97,39 @@ bool DecodeJpegEighth(const Bytes& file) {
   jpeg_destroy_decompress(&info);
   return true;
 }
+
+// (c) for PNG: libspng's plain decode of the whole picture to RGB, into one buffer.
+bool DecodePngWhole(const Bytes& file) {
+  spng_ctx* context = spng_ctx_new(0);
+  spng_set_png_buffer(context, file.data(), file.size());
+  std::size_t size = 0;
+  bool ok = spng_decoded_image_size(context, SPNG_FMT_RGB8, &size) == 0;
+  if (ok) {
+    std::vector<std::uint8_t> pixels(size);
+    ok = spng_decode_image(context, pixels.data(), pixels.size(), SPNG_FMT_RGB8, 0) == 0;
+  }
+  spng_ctx_free(context);
+  return ok;
+}
+
+enum class Kind { Jpeg, Png, Pack, Other };
+
+Kind KindOf(const std::string& name) {
+  if (name.ends_with(".jpg")) return Kind::Jpeg;
+  if (name.ends_with(".png")) return Kind::Png;
+  if (name.ends_with(".themepack")) return Kind::Pack;
+  return Kind::Other;
+}
+
+// The floor (c) of a kind of file, if it has one in-process.
+std::function<void(const Bytes&)> FloorOf(Kind kind) {
+  if (kind == Kind::Jpeg) return [](const Bytes& f) { DecodeJpegEighth(f); };
+  if (kind == Kind::Png) return [](const Bytes& f) { DecodePngWhole(f); };
+  return nullptr;
+}
+
+// The picture of the benchmark's theme pack (scripts/bench-images.sh), for cabextract.
+constexpr char kPackPicture[] = "*img09.jpg";
 
 long MaxResidentKb() {
   rusage usage{};
@@ -222,7 +260,7 @@ void CompareWithReference(const vistrel::RgbImage& scaled, const vistrel::RgbIma
 struct Row {
   std::string name;
   std::string path;
-  bool jpeg = false;
+  Kind kind = Kind::Other;
   int runs = 0;
   double fileMb = 0;
   std::optional<Figures> ours, full, floor;  // processor time, in-process
@@ -237,29 +275,34 @@ struct Row {
 void MeasureProcesses(Row& row, const std::string& scratch) {
   row.oursExtraKb = ExtraPeakKb(row.path, [](const Bytes& f) { vistrel::MakePreviewPixels(f); });
   row.fullExtraKb = ExtraPeakKb(row.path, [](const Bytes& f) { vistrel::MakePreviewPixels(f, true); });
-  if (row.jpeg) row.floorExtraKb = ExtraPeakKb(row.path, [](const Bytes& f) { DecodeJpegEighth(f); });
+  if (const auto floor = FloorOf(row.kind)) row.floorExtraKb = ExtraPeakKb(row.path, floor);
 
   const std::string out = scratch + "/out.ppm";
   row.tool = TimeProcess({VISTREL_PREVIEW_TOOL, row.path, out}, row.runs);
   row.toolFull = TimeProcess({VISTREL_PREVIEW_TOOL, "--full", row.path, out}, row.runs);
-  if (OnPath("vipsthumbnail"))
+  if (row.kind != Kind::Pack && OnPath("vipsthumbnail"))
     row.vips = TimeProcess({"vipsthumbnail", row.path, "--size", "135x100!", "-o", scratch + "/vips-%s.ppm"}, row.runs);
-  if (row.jpeg && OnPath("djpeg"))
+  if (row.kind == Kind::Jpeg && OnPath("djpeg"))
     row.djpeg = TimeProcess({"djpeg", "-scale", "1/8", "-outfile", scratch + "/djpeg.ppm", row.path}, row.runs);
+  if (row.kind == Kind::Pack && OnPath("cabextract") && OnPath("djpeg"))
+    row.djpeg = TimeProcess({"sh", "-c", std::string("cabextract -q -F '") + kPackPicture + "' -p '" + row.path +
+                                             "' | djpeg -scale 1/8 > /dev/null"},
+                            row.runs);
 }
 
 void MeasureInProcess(Row& row) {
   const Bytes file = ReadWholeFile(row.path);
   // Interleaved, so that a busy machine hurts each alike.
   std::vector<double> ours, full, floor;
+  const auto floorWork = FloorOf(row.kind);
   for (int i = 0; i < row.runs; ++i) {
     ours.push_back(CpuTimeOf([&] { vistrel::MakePreviewPixels(file); }));
     full.push_back(CpuTimeOf([&] { vistrel::MakePreviewPixels(file, true); }));
-    if (row.jpeg) floor.push_back(CpuTimeOf([&] { DecodeJpegEighth(file); }));
+    if (floorWork) floor.push_back(CpuTimeOf([&] { floorWork(file); }));
   }
   row.ours = Summarise(ours);
   row.full = Summarise(full);
-  if (row.jpeg) row.floor = Summarise(floor);
+  if (floorWork) row.floor = Summarise(floor);
 
   const std::optional<vistrel::RgbImage> scaled = vistrel::MakePreviewPixels(file);
   const std::optional<vistrel::RgbImage> reference = vistrel::MakePreviewPixels(file, true);
@@ -342,7 +385,9 @@ int main(int argc, char** argv) {
   const char* fromEnvironment = std::getenv("VISTREL_BENCH_IMAGES");
   const std::string folder = argc > 1 ? argv[1] : fromEnvironment ? fromEnvironment : "";
   const std::vector<std::string> names = {"photo-1920x1080.jpg", "photo-3840x2160.jpg", "photo-7680x4320.jpg",
-                                          "photo-3840x2160.jp2", "photo-3840x2160.bmp"};
+                                          "photo-3840x2160.jp2", "photo-3840x2160.bmp", "photo-3840x2160.png",
+                                          "photo-3840x2160-interlaced.png", "photo-7680x4320.png",
+                                          "photos-4k.themepack"};
   if (folder.empty() || !std::filesystem::exists(folder + "/" + names[0])) {
     std::printf("preview benchmark: no test wallpapers (make them with scripts/bench-images.sh <folder>\n"
                 "and pass the folder, or set VISTREL_BENCH_IMAGES); skipped.\n");
@@ -357,7 +402,7 @@ int main(int argc, char** argv) {
     row.name = name;
     row.path = folder + "/" + name;
     if (!std::filesystem::exists(row.path)) continue;
-    row.jpeg = name.ends_with(".jpg");
+    row.kind = KindOf(name);
     const auto size = std::filesystem::file_size(row.path);
     row.fileMb = size / (1024.0 * 1024.0);
     row.runs = size > 8'000'000 ? 5 : 11;
@@ -381,23 +426,25 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(scratch);
 
   std::printf("\nPreview to 135 x 100 in-process, processor time in ms: median (best)\n");
-  std::printf("%-20s %6s | %15s %15s %15s | %8s %8s | %s\n", "file", "MB", "ours", "(a) full size",
-              "(c) 1/8 only", "ours/(c)", "ours/(a)", "ours against (a): mean / largest difference");
+  std::printf("(c): JPEG decoded at 1/8 alone; PNG decoded whole to RGB by libspng alone\n");
+  std::printf("%-30s %6s | %15s %15s %15s | %8s %8s | %s\n", "file", "MB", "ours", "(a) full size",
+              "(c) floor", "ours/(c)", "ours/(a)", "ours against (a): mean / largest difference");
   for (const Row& r : rows)
-    std::printf("%-20s %6.1f | %15s %15s %15s | %8s %8s | %.2f / %d\n", r.name.c_str(), r.fileMb, Cell(r.ours).c_str(),
+    std::printf("%-30s %6.1f | %15s %15s %15s | %8s %8s | %.2f / %d\n", r.name.c_str(), r.fileMb, Cell(r.ours).c_str(),
                 Cell(r.full).c_str(), Cell(r.floor).c_str(), Ratio(r.ours, r.floor).c_str(),
                 Ratio(r.ours, r.full).c_str(), r.meanDifference, r.largestDifference);
 
-  std::printf("\nWhole processes, file to 135 x 100 picture: processor time in ms, median (best)\n");
-  std::printf("%-20s | %15s %15s %15s %15s | %8s %10s\n", "file", "our tool", "tool --full", "(b) vipsthumb",
-              "djpeg 1/8", "tool/(b)", "tool/djpeg");
+  std::printf("\nWhole processes, file to 135 x 100 picture: processor time in ms, median (best).\n"
+              "(d): djpeg -scale 1/8 alone; for the pack cabextract -F %s -p | djpeg -scale 1/8\n", kPackPicture);
+  std::printf("%-30s | %15s %15s %15s %15s | %8s %10s\n", "file", "our tool", "tool --full", "(b) vipsthumb",
+              "(d) djpeg", "tool/(b)", "tool/(d)");
   for (const Row& r : rows)
-    std::printf("%-20s | %15s %15s %15s %15s | %8s %10s\n", r.name.c_str(), Cell(r.tool.cpu).c_str(),
+    std::printf("%-30s | %15s %15s %15s %15s | %8s %10s\n", r.name.c_str(), Cell(r.tool.cpu).c_str(),
                 Cell(r.toolFull.cpu).c_str(), Cell(r.vips.cpu).c_str(), Cell(r.djpeg.cpu).c_str(),
                 Ratio(r.tool.cpu, r.vips.cpu).c_str(), Ratio(r.tool.cpu, r.djpeg.cpu).c_str());
   std::printf("\nThe same, wall time in ms: median (best)\n");
   for (const Row& r : rows)
-    std::printf("%-20s | %15s %15s %15s %15s | %8s %10s\n", r.name.c_str(), Cell(r.tool.wall).c_str(),
+    std::printf("%-30s | %15s %15s %15s %15s | %8s %10s\n", r.name.c_str(), Cell(r.tool.wall).c_str(),
                 Cell(r.toolFull.wall).c_str(), Cell(r.vips.wall).c_str(), Cell(r.djpeg.wall).c_str(),
                 Ratio(r.tool.wall, r.vips.wall).c_str(), Ratio(r.tool.wall, r.djpeg.wall).c_str());
 
@@ -406,10 +453,10 @@ int main(int argc, char** argv) {
               "file and less its own footprint on a one-pixel picture (%.1f MB), to within the kernel's\n"
               "accounting of the mapped file. djpeg streams the file.\n",
               baselineKb / 1024.0);
-  std::printf("%-20s %6s | %7s %7s %7s | %7s %10s %7s %7s %7s\n", "file", "file", "ours", "(a)", "(c)", "tool",
-              "over file", "--full", "vips", "djpeg");
+  std::printf("%-30s %6s | %7s %7s %7s | %7s %10s %7s %7s %7s\n", "file", "file", "ours", "(a)", "(c)", "tool",
+              "over file", "--full", "vips", "(d)");
   for (const Row& r : rows)
-    std::printf("%-20s %6.1f | %7s %7s %7s | %7s %10s %7s %7s %7s\n", r.name.c_str(), r.fileMb,
+    std::printf("%-30s %6.1f | %7s %7s %7s | %7s %10s %7s %7s %7s\n", r.name.c_str(), r.fileMb,
                 Megabytes(r.oursExtraKb).c_str(), Megabytes(r.fullExtraKb).c_str(), Megabytes(r.floorExtraKb).c_str(),
                 Megabytes(r.tool.peakKb).c_str(),
                 SignedMegabytes(r.tool.peakKb - baselineKb - static_cast<long>(r.fileMb * 1024)).c_str(),

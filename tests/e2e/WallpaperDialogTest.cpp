@@ -54,7 +54,7 @@ class WallpaperRun {
     for (const char* folder : {"Bilder", "Fotos", "Themen", "AppData", "AppData\\Vistrel"}) {
       CreateDirectoryA(box_.Path(folder).c_str(), nullptr);
     }
-    for (const char* name : {"img0.jpg", "Berg.jpg", "See.JPEG", "Wald.bmp", "notes.txt", "scan.png"}) {
+    for (const char* name : {"img0.jpg", "Berg.jpg", "See.JPEG", "Wald.bmp", "notes.txt", "scan.gif"}) {
       WriteFile(box_.Path("Bilder\\") + name, "x");
     }
     CreateDirectoryA(box_.Path("Bilder\\pics.jpg").c_str(), nullptr);

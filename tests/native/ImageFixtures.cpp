@@ -10,6 +10,7 @@
 
 #include <jpeglib.h>
 #include <openjpeg.h>
+#include <spng.h>
 
 namespace vistrel::fixtures {
 
@@ -258,6 +259,65 @@ ByteVector EncodeJpeg2000(const RgbImage& image, const Jpeg2000Options& options)
   opj_image_destroy(picture);
   if (!ok) throw std::runtime_error("JPEG 2000 fixture could not be encoded");
   return out.bytes;
+}
+
+ByteVector EncodePng(int width, int height, const std::vector<std::uint16_t>& samples, const PngOptions& options) {
+  const int channels = options.colourType == 2 ? 3 : options.colourType == 4 ? 2 : options.colourType == 6 ? 4 : 1;
+  const int depth = options.bitDepth;
+  // libspng's PNG layout: samples packed from the high bits, 16-bit ones in the host's order.
+  const std::size_t stride = (static_cast<std::size_t>(width) * channels * depth + 7) / 8;
+  ByteVector rows(stride * height, 0);
+  std::size_t next = 0;
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = rows.data() + stride * y;
+    for (int i = 0; i < width * channels; ++i) {
+      const std::uint16_t sample = samples.at(next++);
+      if (depth == 16) {
+        std::memcpy(row + i * 2, &sample, 2);
+      } else if (depth == 8) {
+        row[i] = static_cast<std::uint8_t>(sample);
+      } else {
+        const int bit = i * depth;
+        row[bit / 8] |= static_cast<std::uint8_t>(sample << (8 - depth - bit % 8));
+      }
+    }
+  }
+  spng_ctx* context = spng_ctx_new(SPNG_CTX_ENCODER);
+  spng_set_option(context, SPNG_ENCODE_TO_BUFFER, 1);
+  spng_ihdr header{};
+  header.width = static_cast<std::uint32_t>(width);
+  header.height = static_cast<std::uint32_t>(height);
+  header.bit_depth = static_cast<std::uint8_t>(depth);
+  header.color_type = static_cast<std::uint8_t>(options.colourType);
+  header.interlace_method = options.interlaced ? SPNG_INTERLACE_ADAM7 : SPNG_INTERLACE_NONE;
+  spng_set_ihdr(context, &header);
+  if (!options.palette.empty()) {
+    spng_plte palette{};
+    palette.n_entries = static_cast<std::uint32_t>(options.palette.size());
+    for (std::size_t i = 0; i < options.palette.size(); ++i)
+      palette.entries[i] = {options.palette[i].red, options.palette[i].green, options.palette[i].blue, 255};
+    spng_set_plte(context, &palette);
+  }
+  if (!options.paletteAlpha.empty() || !options.transparentKey.empty()) {
+    spng_trns transparency{};
+    transparency.n_type3_entries = static_cast<std::uint32_t>(options.paletteAlpha.size());
+    std::copy(options.paletteAlpha.begin(), options.paletteAlpha.end(), transparency.type3_alpha);
+    if (options.transparentKey.size() == 1) transparency.gray = options.transparentKey[0];
+    if (options.transparentKey.size() == 3) {
+      transparency.red = options.transparentKey[0];
+      transparency.green = options.transparentKey[1];
+      transparency.blue = options.transparentKey[2];
+    }
+    spng_set_trns(context, &transparency);
+  }
+  int error = spng_encode_image(context, rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+  std::size_t length = 0;
+  void* png = error ? nullptr : spng_get_png_buffer(context, &length, &error);
+  spng_ctx_free(context);
+  if (!png) throw std::runtime_error("PNG encoding failed");
+  ByteVector file(static_cast<std::uint8_t*>(png), static_cast<std::uint8_t*>(png) + length);
+  std::free(png);
+  return file;
 }
 
 }  // namespace vistrel::fixtures

@@ -56,4 +56,16 @@ struct Jpeg2000Options {
 };
 ByteVector EncodeJpeg2000(const RgbImage& image, const Jpeg2000Options& options = {});
 
+// PNG through libspng's encoder. samples holds each pixel's channels (1 grey or palette index,
+// 2 grey and alpha, 3 RGB, 4 RGBA) at their stored depth, row by row.
+struct PngOptions {
+  int colourType = 2;  // 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGBA
+  int bitDepth = 8;
+  bool interlaced = false;
+  std::vector<Rgb> palette;
+  std::vector<std::uint8_t> paletteAlpha;  // tRNS of a palette picture
+  std::vector<std::uint16_t> transparentKey;  // tRNS of a grey (1 value) or RGB (3) picture
+};
+ByteVector EncodePng(int width, int height, const std::vector<std::uint16_t>& samples, const PngOptions& options);
+
 }  // namespace vistrel::fixtures

@@ -23,7 +23,10 @@ TEST(ImageFormat, RecognisedByContentInOrder) {
       {{0x0D, 0x0A, 0x87, 0x0A, 0}, ImageFormat::Jpeg2000File},
       {{0xFF, 0x4F, 0xFF, 0x51, 0}, ImageFormat::Jpeg2000Codestream},
       {{0xFF, 0x4F, 0xFF}, ImageFormat::Unknown},
-      {{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, ImageFormat::Unknown},
+      {{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, ImageFormat::Png},
+      {{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A}, ImageFormat::Unknown},
+      {{'M', 'S', 'C', 'F', 0, 0, 0, 0, 9}, ImageFormat::Cabinet},
+      {{'M', 'S', 'C', 'F', 1, 0, 0, 0, 9}, ImageFormat::Unknown},  // reserved field set
       {{'G', 'I', 'F', '8', '9', 'a'}, ImageFormat::Unknown},
       {{}, ImageFormat::Unknown},
   };

@@ -1,4 +1,4 @@
-#include "settings/PathRules.h"
+#include "common/PathRules.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +45,15 @@ TEST(PathRules, BaseNameDropsExtensionOrLastCharacter) {
       {".theme", ".them"},       {"a.", "a"},          {"a b.c d", "a b.c "},
   };
   for (const auto& [name, base] : cases) EXPECT_EQ(BaseName(name), base) << name;
+}
+
+TEST(PathRules, KindOfThemeFileGoesByExtensionInAnyCase) {
+  const std::pair<const char*, ThemeFileKind> cases[] = {
+      {R"(C:\T\Blue.THEME)", ThemeFileKind::Theme},       {R"(C:\T\Blue.themepack)", ThemeFileKind::Pack},
+      {R"(C:\T\Blue.DeskThemePack)", ThemeFileKind::Pack}, {R"(C:\T\Blue.theme.bak)", ThemeFileKind::Other},
+      {R"(C:\T.themepack\Blue)", ThemeFileKind::Other},    {R"(C:\T\.theme)", ThemeFileKind::Other},
+  };
+  for (const auto& [path, kind] : cases) EXPECT_EQ(KindOfThemeFile(path), kind) << path;
 }
 
 }  // namespace

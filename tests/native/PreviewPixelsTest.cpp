@@ -44,12 +44,70 @@ TEST(PreviewPixels, EveryDecodedFormatGivesExactly135By100) {
 
 TEST(PreviewPixels, OtherFilesGiveNothing) {
   const std::pair<const char*, ByteVector> files[] = {
-      {"PNG", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13}},
+      {"PNG cut short in its header", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13}},
+      {"cabinet cut short in its header", {'M', 'S', 'C', 'F', 0, 0, 0, 0, 0x40, 0}},
       {"empty", {}},
       {"icon (the platform decodes those)", {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0}},
       {"text", {'[', 'T', 'h', 'e', 'm', 'e', ']'}},
   };
   for (const auto& [name, file] : files) EXPECT_FALSE(MakePreviewPixels(file)) << name;
+}
+
+// A 24-bit bottom-up BMP of the picture.
+ByteVector EncodeBmp(const RgbImage& image) {
+  const std::uint32_t stride = (image.width * 3 + 3) / 4 * 4;
+  const std::uint32_t size = 54 + stride * image.height;
+  ByteVector file(size, 0);
+  auto put32 = [&](std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  file[0] = 'B', file[1] = 'M';
+  put32(2, size), put32(10, 54), put32(14, 40), put32(18, image.width), put32(22, image.height);
+  file[26] = 1, file[28] = 24;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb p = image.At(x, y);
+      std::uint8_t* out = &file[54 + stride * (image.height - 1 - y) + x * 3];
+      out[0] = p.blue, out[1] = p.green, out[2] = p.red;
+    }
+  return file;
+}
+
+// Files whose decoding takes many steps: rows, rows of blocks, scans, tiles.
+std::vector<std::pair<const char*, ByteVector>> FilesOfManySteps() {
+  const RgbImage picture = fixtures::MakePhotoLike(640, 480);
+  fixtures::Jpeg2000Options tiled;
+  tiled.tileSize = 128;
+  fixtures::Jpeg2000Options codestream;
+  codestream.codestream = true;
+  fixtures::JpegOptions progressive;
+  progressive.progressive = true;
+  return {
+      {"BMP", EncodeBmp(picture)},
+      {"baseline JPEG", fixtures::EncodeJpeg(picture)},
+      {"progressive JPEG", fixtures::EncodeJpeg(picture, progressive)},
+      {"tiled JP2", fixtures::EncodeJpeg2000(picture, tiled)},
+      {"J2K in one tile", fixtures::EncodeJpeg2000(picture, codestream)},
+  };
+}
+
+// The decoders ask whether to stop as they go, and a yes at any of those questions, the first,
+// one in the middle or the last, gives no picture at all rather than a part of one.
+TEST(PreviewPixels, AStopRequestAtAnyQuestionGivesNothing) {
+  for (const auto& [name, file] : FilesOfManySteps()) {
+    int questions = 0;
+    ASSERT_TRUE(MakePreviewPixels(file, false, [&] {
+      ++questions;
+      return false;
+    })) << name;
+    EXPECT_GE(questions, 2) << name;
+    for (const int stopAt : {1, (questions + 1) / 2, questions}) {
+      int asked = 0;
+      EXPECT_FALSE(MakePreviewPixels(file, false, [&] { return ++asked == stopAt; }))
+          << name << ", stop at question " << stopAt << " of " << questions;
+      EXPECT_EQ(asked, stopAt) << name << ": asked again after the stop";
+    }
+  }
 }
 
 }  // namespace

@@ -57,6 +57,11 @@ class FakeMainWindow : public MainWindow {
     return row >= 0 && row < RowCount() ? rows[static_cast<std::size_t>(row)] : std::string();
   }
   void AppendRow(const std::string& text) override { rows.push_back(text); }
+  // As the list view is told the new number of rows first.
+  void AppendRows(const std::vector<std::string>& texts) override {
+    rows.reserve(rows.size() + texts.size());
+    MainWindow::AppendRows(texts);
+  }
   void RemoveRow(int row) override {
     rows.erase(rows.begin() + row);
     std::set<int> moved;

@@ -75,6 +75,7 @@ class FakeDialogSystem : public WallpaperDialogSystem {
 
   std::map<std::string, std::string> themeWallpapers;  // theme path -> wallpaper
   std::string programFiles = "C:\\Program Files";
+  int osVersionCode = 60;
   std::map<std::string, std::vector<FolderEntry>> folders;
   // Answers of the folder-choice dialog in turn; an empty text is a cancel.
   std::vector<std::string> choices;
@@ -88,6 +89,7 @@ class FakeDialogSystem : public WallpaperDialogSystem {
     return found == themeWallpapers.end() ? std::string() : found->second;
   }
   std::string ProgramFilesFolder() override { return programFiles; }
+  int OsVersionCode() override { return osVersionCode; }
   std::vector<FolderEntry> ListFolder(const std::string& folder) override {
     const auto found = folders.find(folder);
     return found == folders.end() ? std::vector<FolderEntry>() : found->second;
@@ -280,6 +282,25 @@ TEST_F(WallpaperDialogTest, OpensWithTheGreyStandardRowTickedAndTheFolderListed)
   EXPECT_TRUE(dialog->Ended());
   dialog->Close();
   EXPECT_EQ(log, (std::vector<std::string>{"EnableMain", "Destroy", "FocusThemeList"}));
+}
+
+// Windows sets PNG wallpapers from Windows 7 (80) on; the standard row shows a PNG theme
+// wallpaper with its type on every version.
+TEST_F(WallpaperDialogTest, PngFilesAreOfferedFromWindows7On) {
+  system.themeWallpapers[kTheme] = "D:\\Bilder\\Wald.png";
+  system.folders[kBilder] = Files({"a.png", "Wald.png", "b.PNG", "c.jpg", "d.pngx"});
+  const std::pair<int, std::vector<WallpaperRow>> cases[] = {
+      {70, {{"Wald  (Standard)", "PNG"}, {"c", "JPG"}}},
+      {80, {{"Wald  (Standard)", "PNG"}, {"a", "PNG"}, {"b", "PNG"}, {"c", "JPG"}}},
+      {110, {{"Wald  (Standard)", "PNG"}, {"a", "PNG"}, {"b", "PNG"}, {"c", "JPG"}}},
+  };
+  for (const auto& [code, rows] : cases) {
+    system.osVersionCode = code;
+    ASSERT_TRUE(Open()) << code;
+    EXPECT_EQ(window.Texts(), rows) << code;
+    Send(WallpaperDialogEvent::Cancel);
+    dialog->Close();
+  }
 }
 
 TEST_F(WallpaperDialogTest, MissingFolderListsTheStandardRowAloneAndOkStoresNothing) {

@@ -122,12 +122,14 @@ TEST_F(MainWindowWinTest, PreviewPictureIsCentredClippedPushedAndGreyed) {
     HBITMAP image;
     UINT state;
     RECT red;  // where the picture shows, or all -1
+    bool greyWhenDisabled = true;
   };
   const Case cases[] = {
       {"centred", small, 0, {42, 34, 93, 65}},
       {"pressed", small, ODS_SELECTED, {43, 35, 94, 66}},
       {"clipped inside the edge", large, 0, {inset, inset, 135 - inset, 100 - inset}},
       {"greyed", small, ODS_DISABLED, {-1, -1, -1, -1}},
+      {"disabled, a theme pack's picture kept in colour", small, ODS_DISABLED, {42, 34, 93, 65}, false},
       {"no picture", nullptr, 0, {-1, -1, -1, -1}},
   };
   for (const Case& c : cases) {
@@ -139,13 +141,13 @@ TEST_F(MainWindowWinTest, PreviewPictureIsCentredClippedPushedAndGreyed) {
     item.hDC = face.Dc();
     item.rcItem = {0, 0, 135, 100};
     item.itemState = c.state;
-    DrawPreviewButton(item, c.image);
+    DrawPreviewButton(item, c.image, c.greyWhenDisabled);
     const RECT red = face.Extent(kRed);
     EXPECT_EQ(red.left, c.red.left);
     EXPECT_EQ(red.top, c.red.top);
     EXPECT_EQ(red.right, c.red.right);
     EXPECT_EQ(red.bottom, c.red.bottom);
-    if (c.state & ODS_DISABLED) {
+    if ((c.state & ODS_DISABLED) && c.greyWhenDisabled) {
       const COLORREF grey = face.At(67, 50);
       EXPECT_TRUE(GetRValue(grey) == GetGValue(grey) && GetGValue(grey) == GetBValue(grey));
       EXPECT_EQ(face.At(67, 50), face.At(50, 40)) << "the picture is not drawn in grey";

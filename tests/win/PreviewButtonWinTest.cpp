@@ -124,6 +124,20 @@ class PreviewButtonWinTest : public ::testing::Test {
   std::vector<std::string> written_;
 };
 
+// Serves the window's messages until `done` holds (the preview is decoded on a worker thread,
+// which posts the finished picture to the window); false only when it never does.
+template <typename Condition>
+bool ServeUntil(Condition done) {
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    if (done()) return true;
+    if (GetTickCount64() - start > 20000) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+  }
+}
+
 TEST_F(PreviewButtonWinTest, SelectedThemeShowsItsWallpaperAndStyle) {
   const std::vector<std::uint8_t> jpeg = ThirdsJpeg();
   // The wallpaper's name says BMP; its content decides.
@@ -139,6 +153,11 @@ TEST_F(PreviewButtonWinTest, SelectedThemeShowsItsWallpaperAndStyle) {
   const std::vector<std::uint32_t> empty = face.Pixels();
   services.ShowPreview(theme, false);
   face.Paint();
+  EXPECT_EQ(face.Pixels(), empty) << "the face keeps its picture until the new one is ready";
+  ASSERT_TRUE(ServeUntil([&] {
+    face.Paint();
+    return face.Pixels() != empty;
+  }));
   // The centred 135 x 100 picture: red up to x = 45, blue after it.
   EXPECT_TRUE(Near(face.At(20, 50), RGB(255, 0, 0)));
   EXPECT_TRUE(Near(face.At(43, 30), RGB(255, 0, 0)));

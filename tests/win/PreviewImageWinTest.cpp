@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include "settings/PreviewImage_win.h"
+#include "settings/MainWindow_win.h"
 
 namespace vistrel {
 namespace {
@@ -206,6 +209,70 @@ std::vector<std::uint8_t> OneColourIcon(std::uint8_t r, std::uint8_t g, std::uin
   return file;
 }
 
+// A PNG of one colour with an alpha channel, one row after the other (filter 0), compressed
+// with the zlib the program uses.
+std::vector<std::uint8_t> OneColourPng(int width, int height, const std::uint8_t rgba[4]) {
+  auto chunk = [](std::vector<std::uint8_t>& file, const char* type, const std::vector<std::uint8_t>& data) {
+    const auto size = static_cast<std::uint32_t>(data.size());
+    for (int i = 3; i >= 0; --i) file.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
+    std::vector<std::uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    file.insert(file.end(), body.begin(), body.end());
+    const uLong crc = crc32(0, body.data(), static_cast<uInt>(body.size()));
+    for (int i = 3; i >= 0; --i) file.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+  };
+  std::vector<std::uint8_t> raw;
+  for (int y = 0; y < height; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < width; ++x) raw.insert(raw.end(), rgba, rgba + 4);
+  }
+  std::vector<std::uint8_t> packed(compressBound(static_cast<uLong>(raw.size())));
+  uLongf packedSize = static_cast<uLongf>(packed.size());
+  compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()));
+  packed.resize(packedSize);
+  std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  const auto w = static_cast<std::uint32_t>(width), h = static_cast<std::uint32_t>(height);
+  chunk(file, "IHDR", {static_cast<std::uint8_t>(w >> 24), static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 8),
+                       static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(h >> 24), static_cast<std::uint8_t>(h >> 16),
+                       static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(h), 8, 6, 0, 0, 0});
+  chunk(file, "IDAT", packed);
+  chunk(file, "IEND", {});
+  return file;
+}
+
+std::string PackFixture(const char* name) {
+  char source[MAX_PATH] = {};
+  GetEnvironmentVariableA("VISTREL_SOURCE_DIR", source, MAX_PATH);
+  return std::string(source) + "\\tests\\data\\packs\\" + name;
+}
+
+// PNG wallpapers and theme packs, through the same file reading as every other wallpaper.
+// Transparency is drawn over black; a pack shows the picture its theme names.
+TEST_F(PreviewFiles, PngWallpapersAndThemePacksAreShown) {
+  const std::uint8_t halfRed[4] = {255, 0, 0, 128};
+  struct Case {
+    const char* name;
+    std::string path;
+    std::uint32_t colour;
+  };
+  const Case cases[] = {
+      {"PNG, half transparent", Put("halb.png", OneColourPng(640, 480, halfRed)), 0xFF800000},
+      {"pack naming its picture", PackFixture("named.themepack"), 0xFF00C000},
+      {"pack without a named picture: the first of DesktopBackground (a PNG)", PackFixture("first.deskthemepack"),
+       0xFF0000E0},
+  };
+  for (const Case& c : cases) {
+    HBITMAP image = LoadPreviewImage(c.path);
+    ASSERT_TRUE(image) << c.name;
+    const Pixels picture = Read(image);
+    EXPECT_EQ(picture.width, 135) << c.name;
+    EXPECT_EQ(picture.At(67, 50), c.colour) << c.name;
+    EXPECT_EQ(picture.At(0, 99), c.colour) << c.name;
+    DeleteObject(image);
+  }
+  EXPECT_FALSE(LoadPreviewImage(PackFixture("nopicture.themepack")));
+}
+
 TEST_F(PreviewFiles, WallpapersAreReadByContent) {
   // A JPEG whose name ends in .bmp is still shown.
   HBITMAP jpeg = LoadPreviewImage(Put("really-a-jpeg.bmp", OneColourJpeg(1920, 1080, 200, 100, 50)));
@@ -234,7 +301,7 @@ TEST_F(PreviewFiles, WallpapersAreReadByContent) {
   const std::pair<const char*, std::string> unusable[] = {
       {"empty path", ""},
       {"missing file", dir_ + "missing.jpg"},
-      {"PNG", Put("a.png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13})},
+      {"PNG cut short in its header", Put("a.png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13})},
       {"truncated JPEG", Put("cut.jpg", cut)},
       {"empty file", Put("empty.jpg", {})},
       {"a folder", dir_},
@@ -298,6 +365,204 @@ TEST_F(PreviewFiles, AtAnotherScaleThePictureIsMadeAgainAtTheButtonsNewSize) {
   EXPECT_LE(caption.left, 51);
   EXPECT_GE(caption.top, 68);
   EXPECT_LE(caption.top, 75);
+}
+
+// A one-colour 24-bit BMP.
+std::vector<std::uint8_t> OneColourBmp(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  const std::uint32_t stride = (width * 3 + 3) / 4 * 4;
+  const std::uint32_t size = 54 + stride * height;
+  std::vector<std::uint8_t> file(size, 0);
+  auto put32 = [&](std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  file[0] = 'B', file[1] = 'M';
+  put32(2, size), put32(10, 54), put32(14, 40), put32(18, width), put32(22, height);
+  file[26] = 1, file[28] = 24;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = &file[54 + stride * y + x * 3];
+      p[0] = b, p[1] = g, p[2] = r;
+    }
+  return file;
+}
+
+// A message-only window that hands the worker's news to a PreviewImage, as the main window does.
+LRESULT CALLBACK ForwardDecoded(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kPreviewDecodedMessage) {
+    if (auto* preview = reinterpret_cast<PreviewImage*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
+      preview->OnDecoded(static_cast<unsigned>(wParam));
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND MakeListener(PreviewImage& preview) {
+  static const ATOM registered = [] {
+    WNDCLASSW type{};
+    type.lpfnWndProc = ForwardDecoded;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.lpszClassName = L"VistrelPreviewListener";
+    return RegisterClassW(&type);
+  }();
+  if (!registered) return nullptr;
+  HWND window = CreateWindowExW(0, L"VistrelPreviewListener", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  if (window) SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&preview));
+  return window;
+}
+
+void PumpMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}
+
+// Serves messages until `done` holds; false only when it never does (a hang).
+template <typename Condition>
+bool ServeUntil(Condition done) {
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    PumpMessages();
+    if (done()) return true;
+    if (GetTickCount64() - start > 20000) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+  }
+}
+
+std::uint32_t Middle(HBITMAP image) {
+  const Pixels pixels = Read(image);
+  return pixels.bgra.empty() ? 0 : pixels.At(pixels.width / 2, pixels.height / 2) & 0xFFFFFF;
+}
+
+bool Near(std::uint32_t colour, std::uint32_t expected) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>(colour >> shift & 0xFF) - static_cast<int>(expected >> shift & 0xFF)) > 3) return false;
+  return true;
+}
+
+TEST_F(PreviewFiles, OffTheWindowsThreadTheButtonKeepsItsPictureAndGetsOnlyTheSelectedOne) {
+  std::vector<HBITMAP> handedOver;
+  PreviewImage preview([&](HBITMAP image) { handedOver.push_back(image); });
+  HWND listener = MakeListener(preview);
+  ASSERT_TRUE(listener);
+  ASSERT_TRUE(preview.DecodeOffThread(listener, kPreviewDecodedMessage));
+  const std::string red = Put("red.jpg", OneColourJpeg(1920, 1080, 220, 20, 20));
+  const std::string blue = Put("blue.bmp", OneColourBmp(640, 480, 20, 20, 220));
+
+  preview.Show("", false);  // no wallpaper: the fallback at once
+  ASSERT_EQ(handedOver.size(), 1u);
+  // Three changes of selection before the window's thread looks at its messages again: the
+  // button keeps the fallback meanwhile and then gets the last one's picture, and only that.
+  preview.Show(red, false);
+  preview.Show(dir_ + "missing.jpg", false);
+  preview.Show(blue, false);
+  EXPECT_EQ(handedOver.size(), 1u);
+  ASSERT_TRUE(ServeUntil([&] { return handedOver.size() > 1; }));
+  ASSERT_EQ(handedOver.size(), 2u);
+  EXPECT_TRUE(Near(Middle(handedOver[1]), 0x1414DC)) << std::hex << Middle(handedOver[1]);
+  EXPECT_TRUE(IsReleased(handedOver[0]));
+
+  // A picture on its way when the selection moves to a row without one is never shown.
+  preview.Show(red, false);
+  preview.Show("", true);
+  ASSERT_EQ(handedOver.size(), 3u);
+  const HBITMAP fallback = handedOver[2];
+  preview.Show(blue, false);  // the round trip after which a stray red would have come
+  ASSERT_TRUE(ServeUntil([&] { return handedOver.size() > 3; }));
+  PumpMessages();
+  ASSERT_EQ(handedOver.size(), 4u);
+  EXPECT_TRUE(IsReleased(fallback));
+  EXPECT_TRUE(Near(Middle(handedOver[3]), 0x1414DC));
+  DestroyWindow(listener);
+}
+
+// Live GDI objects of this process. Wine answers GetGuiResources with 0; its GDI functions
+// accept a handle without its generation number (the high word 0), so there each slot of the
+// handle table can be asked instead.
+DWORD GdiObjectCount() {
+  if (const DWORD count = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) return count;
+  DWORD count = 0;
+  for (ULONG_PTR slot = 0x20; slot < 0x10000; ++slot)
+    if (GetObjectType(reinterpret_cast<HGDIOBJ>(slot))) ++count;
+  return count;
+}
+
+// Open handles of this process, from the system's handle list (Wine answers
+// GetProcessHandleCount with 0).
+DWORD HandleCount() {
+  DWORD count = 0;
+  if (GetProcessHandleCount(GetCurrentProcess(), &count) && count) return count;
+  struct Entry {
+    ULONG process;
+    UCHAR type, flags;
+    USHORT handle;
+    PVOID object;
+    ACCESS_MASK access;
+  };
+  using Query = LONG(WINAPI*)(int, PVOID, ULONG, PULONG);
+  const auto query = reinterpret_cast<Query>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+  std::vector<std::uint8_t> buffer(1 << 20);
+  ULONG needed = 0;
+  while (query && query(16 /* SystemHandleInformation */, buffer.data(), static_cast<ULONG>(buffer.size()), &needed) ==
+                      static_cast<LONG>(0xC0000004) /* STATUS_INFO_LENGTH_MISMATCH */)
+    buffer.resize(buffer.size() * 2);
+  const ULONG entries = *reinterpret_cast<const ULONG*>(buffer.data());
+  const auto* entry = reinterpret_cast<const Entry*>(buffer.data() + sizeof(ULONG_PTR));
+  for (ULONG i = 0; i < entries; ++i)
+    if (entry[i].process == GetCurrentProcessId()) ++count;
+  return count;
+}
+
+TEST_F(PreviewFiles, AThousandSelectionChangesLeakNoHandlesNoGdiObjectsAndEndOnTheLastRow) {
+  struct Row {
+    std::string path;
+    std::uint32_t middle;  // 0xRRGGBB; unused for the fallbacks
+  };
+  const Row rows[] = {
+      {"", 0},
+      {dir_ + "missing.jpg", 0},
+      {Put("icon.ico", OneColourIcon(20, 220, 20)), 0x14DC14},
+      {Put("blue.bmp", OneColourBmp(800, 600, 20, 20, 220)), 0x1414DC},
+      {Put("red.jpg", OneColourJpeg(1920, 1080, 220, 20, 20)), 0xDC1414},  // the last one selected
+  };
+  std::vector<HBITMAP> handedOver;
+  PreviewImage preview([&](HBITMAP image) { handedOver.push_back(image); });
+  HWND listener = MakeListener(preview);
+  ASSERT_TRUE(listener);
+  ASSERT_TRUE(preview.DecodeOffThread(listener, kPreviewDecodedMessage));
+  // Each kind once, so that what the system loads for good on first use is there before counting.
+  for (const Row& row : rows) {
+    const std::size_t before = handedOver.size();
+    preview.Show(row.path, false);
+    ASSERT_TRUE(ServeUntil([&] { return handedOver.size() > before; }));
+  }
+  const DWORD gdiBefore = GdiObjectCount();
+  const DWORD handlesBefore = HandleCount();
+  ASSERT_GT(gdiBefore, 0u);
+  ASSERT_GT(handlesBefore, 0u);
+
+  handedOver.clear();
+  for (int change = 0; change < 1000; ++change) {
+    preview.Show(rows[change % 5].path, false);
+    if (change % 7 == 0) PumpMessages();  // now and then a picture arrives in between
+  }
+  const Row& last = rows[999 % 5];
+  ASSERT_TRUE(ServeUntil([&] { return preview.Current() && Near(Middle(preview.Current()), last.middle); }));
+  PumpMessages();
+  EXPECT_TRUE(Near(Middle(preview.Current()), last.middle));
+  for (HBITMAP image : handedOver)
+    if (image != preview.Current()) {
+      EXPECT_TRUE(IsReleased(image));
+    }
+
+  const DWORD gdiAfter = GdiObjectCount();
+  const DWORD handlesAfter = HandleCount();
+  EXPECT_EQ(gdiAfter, gdiBefore);
+  EXPECT_EQ(handlesAfter, handlesBefore);
+  std::printf("[ preview  ] 1000 changes: %u pictures shown; GDI objects %u -> %u, handles %u -> %u\n",
+              static_cast<unsigned>(handedOver.size()), static_cast<unsigned>(gdiBefore), static_cast<unsigned>(gdiAfter),
+              static_cast<unsigned>(handlesBefore), static_cast<unsigned>(handlesAfter));
+  DestroyWindow(listener);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
-#include "settings/PathRules.h"
+#include "common/PathRules.h"
+
+#include "common/AnsiText.h"
 
 namespace vistrel {
 namespace {
@@ -43,6 +45,13 @@ std::string PathFolderPart(std::string_view path) {
 std::string BaseName(std::string_view fileName) {
   const std::size_t dropped = PathExtension(fileName).size() + 1;
   return dropped >= fileName.size() ? std::string() : std::string(fileName.substr(0, fileName.size() - dropped));
+}
+
+ThemeFileKind KindOfThemeFile(std::string_view path) {
+  const std::string extension = LowerCaseAnsi(PathExtension(path));
+  if (extension == "theme") return ThemeFileKind::Theme;
+  if (extension == "themepack" || extension == "deskthemepack") return ThemeFileKind::Pack;
+  return ThemeFileKind::Other;
 }
 
 }  // namespace vistrel

@@ -1,5 +1,5 @@
 #pragma once
-// How the settings program takes a path apart. Separators are "\" and "/". These rules are
+// How the programs take a path apart, and what kind of theme file a path names. Separators are "\" and "/". These rules are
 // deliberately literal (see the examples in the tests): the wallpaper dialog relies on the
 // base name dropping the last character of a name without extension.
 #include <string>
@@ -23,5 +23,11 @@ std::string PathFolderPart(std::string_view path);
 // The first (length - length of extension - 1) characters of a file name: "a.b.jpg" -> "a.b",
 // "<Kein Bild>!" -> "<Kein Bild>", a name of one character or none -> "".
 std::string BaseName(std::string_view fileName);
+
+// What a theme list entry is, by its extension in any case: a ".theme" file (INI text), a
+// theme pack (".themepack", ".deskthemepack": a cabinet archive holding a ".theme" file and its
+// pictures), or anything else.
+enum class ThemeFileKind { Theme, Pack, Other };
+ThemeFileKind KindOfThemeFile(std::string_view path);
 
 }  // namespace vistrel

@@ -1,0 +1,120 @@
+#include "image/PngDecoder.h"
+
+#include <spng.h>
+
+#include <memory>
+#include <vector>
+
+#include "image/AreaResampler.h"
+#include "image/PreviewSize.h"
+
+namespace vistrel {
+namespace {
+
+// Ancillary chunks (text, ICC profiles, Exif) are not needed for the picture; these bound what
+// libspng keeps of them, so that a file cannot make it hold more than a few megabytes.
+constexpr std::size_t kMaxPngChunkBytes = 4u * 1024 * 1024;
+constexpr std::size_t kMaxPngChunkCache = 8u * 1024 * 1024;
+
+struct ContextDeleter {
+  void operator()(spng_ctx* context) const { spng_ctx_free(context); }
+};
+using Context = std::unique_ptr<spng_ctx, ContextDeleter>;
+
+struct Opened {
+  Context context;
+  spng_ihdr header{};
+  bool alpha = false;  // an alpha channel or a tRNS chunk: decoded as RGBA and put over black
+};
+
+std::optional<Opened> Open(Bytes file) {
+  Opened png;
+  png.context.reset(spng_ctx_new(0));
+  spng_ctx* context = png.context.get();
+  if (!context || spng_set_png_buffer(context, file.data(), file.size()) ||
+      spng_set_image_limits(context, kMaxImageSide, kMaxImageSide) ||
+      spng_set_chunk_limits(context, kMaxPngChunkBytes, kMaxPngChunkCache) ||
+      spng_get_ihdr(context, &png.header) || !IsWithinImageCaps(png.header.width, png.header.height))
+    return std::nullopt;
+  spng_trns transparency{};
+  png.alpha = png.header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
+              png.header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
+              spng_get_trns(context, &transparency) == 0;
+  return png;
+}
+
+// Where each Adam7 pass puts its pixels in a row: the first column and the step.
+constexpr int kPassFirstX[7] = {0, 4, 0, 2, 0, 1, 0};
+constexpr int kPassStepX[7] = {8, 8, 4, 4, 2, 2, 1};
+
+// RGBA pixels first, first + step, ... drawn over black, in place: pixel x becomes RGB at
+// x * 3 of the same buffer (going up, a pixel is never overwritten before it is read).
+// Rounded like the area resampler, to the nearest level.
+void OverBlack(std::uint8_t* pixels, std::size_t count, std::size_t first = 0, std::size_t step = 1) {
+  for (std::size_t x = first; x < count; x += step) {
+    const std::uint8_t* in = pixels + x * 4;
+    std::uint8_t* out = pixels + x * 3;
+    const unsigned alpha = in[3];
+    out[0] = static_cast<std::uint8_t>((in[0] * alpha + 127) / 255);
+    out[1] = static_cast<std::uint8_t>((in[1] * alpha + 127) / 255);
+    out[2] = static_cast<std::uint8_t>((in[2] * alpha + 127) / 255);
+  }
+}
+
+}  // namespace
+
+std::optional<RgbImage> ResamplePng(Bytes file, int width, int height, const StopRequest& stop) {
+  std::optional<Opened> png = Open(file);
+  if (!png) return std::nullopt;
+  spng_ctx* context = png->context.get();
+  const int format = png->alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
+  if (spng_decode_image(context, nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
+    return std::nullopt;
+  const int sourceWidth = static_cast<int>(png->header.width);
+  const int sourceHeight = static_cast<int>(png->header.height);
+  const std::size_t pixelBytes = png->alpha ? 4 : 3;
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(sourceWidth) * pixelBytes);
+  AreaResampler resampler(sourceWidth, sourceHeight, width, height);
+  const bool interlaced = png->header.interlace_method != SPNG_INTERLACE_NONE;
+  for (;;) {
+    if (IsStopRequested(stop)) return std::nullopt;
+    spng_row_info info{};
+    const int state = spng_get_row_info(context, &info);
+    if (state == SPNG_EOI) break;  // an interlaced picture whose last passes are empty
+    if (state != 0) return std::nullopt;
+    // An Adam7 pass writes its pixels where they belong in the row and leaves the others
+    // alone; only those are added.
+    const int pass = interlaced && info.pass >= 0 && info.pass < 7 ? info.pass : 6;
+    const int result = spng_decode_row(context, row.data(), row.size());
+    if (result != 0 && result != SPNG_EOI) return std::nullopt;
+    if (png->alpha) OverBlack(row.data(), static_cast<std::size_t>(sourceWidth), kPassFirstX[pass], kPassStepX[pass]);
+    if (pass == 6) {
+      resampler.AddRow(static_cast<int>(info.row_num), row.data());
+    } else {
+      resampler.AddRowPart(static_cast<int>(info.row_num), row.data(), kPassFirstX[pass], kPassStepX[pass]);
+    }
+    if (result == SPNG_EOI) break;
+  }
+  return resampler.Finish();
+}
+
+std::optional<RgbImage> ResamplePngFullSize(Bytes file, int width, int height) {
+  std::optional<Opened> png = Open(file);
+  if (!png) return std::nullopt;
+  spng_ctx* context = png->context.get();
+  const int format = png->alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
+  std::size_t size = 0;
+  if (spng_decoded_image_size(context, format, &size)) return std::nullopt;
+  std::vector<std::uint8_t> pixels(size);
+  if (spng_decode_image(context, pixels.data(), pixels.size(), format, SPNG_DECODE_TRNS)) return std::nullopt;
+  const int sourceWidth = static_cast<int>(png->header.width);
+  const int sourceHeight = static_cast<int>(png->header.height);
+  const std::size_t count = static_cast<std::size_t>(sourceWidth) * sourceHeight;
+  if (png->alpha) OverBlack(pixels.data(), count);
+  AreaResampler resampler(sourceWidth, sourceHeight, width, height);
+  for (int y = 0; y < sourceHeight; ++y)
+    resampler.AddRow(y, pixels.data() + static_cast<std::size_t>(y) * sourceWidth * 3);
+  return resampler.Finish();
+}
+
+}  // namespace vistrel

@@ -1,0 +1,35 @@
+#pragma once
+// What a theme pack (".themepack", ".deskthemepack") shows: a cabinet archive holding one
+// ".theme" file and its pictures, usually under "DesktopBackground\". The theme inside is read
+// with the same rules as one on disk (common/ThemeFile.h).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "image/ImageFormat.h"
+#include "image/RgbImage.h"
+#include "image/StopRequest.h"
+
+namespace vistrel {
+
+// Larger packs are not opened: their wallpapers would be past the cap of what a cabinet may
+// decompress (image/Cabinet.h) long before.
+inline constexpr std::uint64_t kLargestThemePack = std::uint64_t{1} << 30;
+
+// The bytes of the pack's theme file: its first entry whose extension is "theme" (any case).
+// Nothing when the bytes are no readable cabinet or hold no such entry.
+std::optional<std::string> ReadPackThemeFile(Bytes pack);
+
+// The bytes of the picture the preview shows for a pack: the entry whose file name matches
+// (without regard to case) the file name of the wallpaper its theme file names; else the
+// first entry of the pack's "DesktopBackground" folder, in archive order, whose content is a
+// picture format the preview knows; else nothing.
+std::optional<std::vector<std::uint8_t>> ReadPackWallpaper(Bytes pack);
+
+// That picture averaged to width x height; nothing when there is none or it cannot be decoded.
+// `stop` is asked before the picture is taken out of the pack and then by its decoder.
+std::optional<RgbImage> ResampleThemePack(Bytes pack, int width, int height, bool fullSize = false,
+                                          const StopRequest& stop = {});
+
+}  // namespace vistrel
