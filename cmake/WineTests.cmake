@@ -29,6 +29,13 @@ set(VISTREL_WINE_ENV
 add_test(NAME pe.hardening COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-pe-hardening.sh ${CMAKE_OBJDUMP}
   $<TARGET_FILE:Vistrel> $<TARGET_FILE:Vistrel_Launch>)
 
+# No text reaches Windows through the 8-bit ("A") functions, which read it in the system's code
+# page. Reads the files only.
+find_library(VISTREL_USER32_IMPORTS user32 REQUIRED)
+get_filename_component(VISTREL_MINGW_LIB_DIR ${VISTREL_USER32_IMPORTS} DIRECTORY)
+add_test(NAME pe.text-imports COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-pe-text-imports.sh ${CMAKE_OBJDUMP}
+  ${CMAKE_NM} ${VISTREL_MINGW_LIB_DIR} $<TARGET_FILE:Vistrel> $<TARGET_FILE:Vistrel_Launch>)
+
 add_test(NAME wine.prefix COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh start ${VISTREL_WINE_PREFIX} ${VISTREL_WINE_HOME})
 add_test(NAME wine.stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh stop ${VISTREL_WINE_PREFIX} ${VISTREL_WINE_HOME})
 set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine RESOURCE_LOCK wine TIMEOUT 180)
@@ -76,3 +83,33 @@ vistrel_wine_test(vistrel_e2e_tests
   SOURCES ${VISTREL_E2E_SOURCES}
   LIBRARIES vistrel_common_win oleacc oleaut32
   DEPENDS Vistrel Vistrel_Launch vistrel_dist ${VISTREL_DOUBLE_TARGETS})
+
+# The same programs on the system code page of a Russian (1251) and a Japanese (932) Windows:
+# Wine takes it from the locale of each process, which must be installed, so both are made into
+# the build folder. The end-to-end tests that show texts or open files run again there, the
+# test executable under the locale too (Wine hands a started program the locale of its starter).
+set(VISTREL_LOCALE_DIR ${CMAKE_BINARY_DIR}/locales)
+add_custom_command(OUTPUT ${VISTREL_LOCALE_DIR}/ru_RU.UTF-8/LC_CTYPE ${VISTREL_LOCALE_DIR}/ja_JP.UTF-8/LC_CTYPE
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VISTREL_LOCALE_DIR}
+  COMMAND localedef -i ru_RU -f UTF-8 ${VISTREL_LOCALE_DIR}/ru_RU.UTF-8
+  COMMAND localedef -i ja_JP -f UTF-8 ${VISTREL_LOCALE_DIR}/ja_JP.UTF-8
+  COMMENT "Making the Russian and Japanese locales")
+add_custom_target(vistrel_locales ALL DEPENDS ${VISTREL_LOCALE_DIR}/ru_RU.UTF-8/LC_CTYPE
+  ${VISTREL_LOCALE_DIR}/ja_JP.UTF-8/LC_CTYPE)
+
+set(VISTREL_CODE_PAGE_TESTS "CodePage.*:MainWindow.LayoutMatchesTheTable:RealThemeFiles.*:\
+SettingsRoundTrip.ApplyStoresAppliesAndLinksTheLauncherWhichThenRotates:WallpaperDialog.NamesTheCodePageCannotExpressAreLeftOut:\
+ThemeApplication.TheLogonSoundIsPlayedAboveWindows7")
+foreach(locale ru_RU:1251 ja_JP:932)
+  string(REPLACE ":" ";" locale ${locale})
+  list(GET locale 0 name)
+  list(GET locale 1 codePage)
+  add_test(NAME vistrel_e2e_tests.cp${codePage}
+    COMMAND vistrel_e2e_tests --gtest_color=no --gtest_filter=${VISTREL_CODE_PAGE_TESTS})
+  # The conversions themselves and the folders they name, under that code page too.
+  add_test(NAME vistrel_win_tests.cp${codePage}
+    COMMAND vistrel_win_tests --gtest_color=no --gtest_filter=AnsiWide.*:PrepareSettingsDirectory.*:MakeSureFolderPathExists.*)
+  set_tests_properties(vistrel_e2e_tests.cp${codePage} vistrel_win_tests.cp${codePage} PROPERTIES
+    ENVIRONMENT "${VISTREL_WINE_ENV};LC_ALL=${name}.UTF-8;LOCPATH=${VISTREL_LOCALE_DIR};VISTREL_TEST_CODE_PAGE=${codePage}"
+    FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 2400)
+endforeach()

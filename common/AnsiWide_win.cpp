@@ -6,25 +6,35 @@
 
 namespace vistrel {
 
+// WCHAR is UTF-16 on Windows.
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+
 std::wstring WideFromAnsi(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
-  return wide;
+  const std::u16string wide = Cp1252ToUtf16(text);
+  return std::wstring(reinterpret_cast<const wchar_t*>(wide.data()), wide.size());
 }
 
 std::optional<std::string> AnsiFromWide(std::wstring_view text) {
-  // WCHAR is UTF-16 on Windows.
-  static_assert(sizeof(wchar_t) == sizeof(char16_t));
-  std::optional<std::string> ansi =
-      Utf16ToCp1252(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
-  // Where the ANSI code page is not Windows-1252 (a Japanese system), the bytes would name
-  // another file there.
-  if (!ansi || WideFromAnsi(*ansi) != text) return std::nullopt;
-  return ansi;
+  return Utf16ToCp1252(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+}
+
+std::string ComparableAnsiFromWide(std::wstring_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (wchar_t unit : text) out += CodePointToCp1252(static_cast<char16_t>(unit)).value_or('\x1A');
+  return out;
+}
+
+std::optional<std::string> AnsiPathFromWide(std::wstring_view path) {
+  if (std::optional<std::string> exact = AnsiFromWide(path)) return exact;
+  const std::wstring full(path);
+  const DWORD size = GetShortPathNameW(full.c_str(), nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::wstring shortPath(size, L'\0');
+  const DWORD length = GetShortPathNameW(full.c_str(), shortPath.data(), size);
+  if (length == 0 || length >= size) return std::nullopt;
+  shortPath.resize(length);
+  return AnsiFromWide(shortPath);
 }
 
 }  // namespace vistrel

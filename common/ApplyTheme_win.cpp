@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/AnsiWide_win.h"
 #include "common/Delay_win.h"
 #include "common/EnvironmentExpansion_win.h"
 #include "common/OsVersion_win.h"
@@ -51,16 +52,16 @@ void Win32ThemeApplySystem::HideWindow(WindowId window) {
 // one).
 void Win32ThemeApplySystem::SendToWindow(WindowId window, WindowMessage message) {
   DWORD_PTR result = 0;
-  if (!SendMessageTimeoutA(AsWindow(window), message.message, message.wParam, 0,
+  if (!SendMessageTimeoutW(AsWindow(window), message.message, message.wParam, 0,
                            SMTO_NORMAL | SMTO_ABORTIFHUNG, kCloseMessageTimeoutMilliseconds,
                            &result)) {
-    PostMessageA(AsWindow(window), message.message, message.wParam, 0);
+    PostMessageW(AsWindow(window), message.message, message.wParam, 0);
   }
 }
 
 void Win32ThemeApplySystem::SetDesktopWallpaper(const std::string& path) {
-  SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, const_cast<char*>(path.c_str()),
-                        SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+  std::wstring widePath = WideFromAnsi(path);
+  SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, widePath.data(), SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
 }
 
 void Win32ThemeApplySystem::Delay(int milliseconds) { vistrel::Delay(milliseconds); }

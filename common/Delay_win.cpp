@@ -43,12 +43,12 @@ void DelayServingWindows(int milliseconds) {
   for (;;) {
     MSG message;
     // Messages sent from other threads are handled inside PeekMessage itself.
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       if (message.message == WM_QUIT) {
         quit = true;
         quitCode = static_cast<int>(message.wParam);
       } else if (!IsInput(message.message)) {
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
       }
     }
     QueryPerformanceCounter(&now);

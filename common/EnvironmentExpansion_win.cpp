@@ -2,19 +2,23 @@
 
 #include <windows.h>
 
+#include "common/AnsiWide_win.h"
 #include "common/EnvironmentExpansion.h"
 
 namespace vistrel {
 
 std::string EnvironmentValue(const std::string& name) {
+  const std::wstring wideName = WideFromAnsi(name);
   // Ask for the size first; the loop covers a value that grows between the two calls.
-  DWORD size = GetEnvironmentVariableA(name.c_str(), nullptr, 0);
+  DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
   while (size > 0) {
-    std::string value(size, '\0');
-    const DWORD copied = GetEnvironmentVariableA(name.c_str(), value.data(), size);
+    std::wstring value(size, L'\0');
+    const DWORD copied = GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
     if (copied < size) {
       value.resize(copied);
-      return value;
+      // A value that Windows-1252 cannot hold counts as unset: a look-alike would name another
+      // place.
+      return AnsiPathFromWide(value).value_or(std::string());
     }
     size = copied;
   }

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "common/Cp1252.h"
+#include "common/AnsiWide_win.h"
 #include "common/SystemLibrary_win.h"
 
 namespace vistrel {
@@ -100,7 +100,7 @@ class WindowsFile final : public StoredFile {
     // Vista and later; XP has no symbolic links for files.
     using FinalPathName = DWORD WINAPI(HANDLE, LPWSTR, DWORD, DWORD);
     static FinalPathName* const finalPathName =
-        ModuleFunction<FinalPathName>(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleW");
+        ModuleFunction<FinalPathName>(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW");
     if (!finalPathName) return {};
     std::wstring path(MAX_PATH, L'\0');
     DWORD length = finalPathName(handle_, path.data(), static_cast<DWORD>(path.size()), 0);
@@ -110,16 +110,14 @@ class WindowsFile final : public StoredFile {
     }
     if (length == 0 || length >= path.size()) return {};
     path.resize(length);
-    // "\\?\C:\..." and "\\?\UNC\server\share\..." as the ANSI file functions take them.
+    // "\\?\C:\..." and "\\?\UNC\server\share\..." as the program's paths name them.
     if (path.starts_with(L"\\\\?\\UNC\\")) {
       path.replace(0, 8, L"\\\\");
     } else if (path.starts_with(L"\\\\?\\")) {
       path.erase(0, 4);
     }
-    // A place the code page cannot name cannot be reached through the ANSI functions either.
-    const std::optional<std::string> ansi =
-        Utf16ToCp1252(std::u16string_view(reinterpret_cast<const char16_t*>(path.data()), path.size()));
-    return ansi.value_or(std::string());
+    // A place that Windows-1252 cannot name (nor its short form) cannot be written by name.
+    return AnsiPathFromWide(path).value_or(std::string());
   }
 
  private:
@@ -137,7 +135,7 @@ class WindowsFile final : public StoredFile {
 // Windows refuses to write a file with the read-only attribute; asked first, so that the file
 // stays read-only also where the refusal does not come (Wine run by root ignores it).
 bool HasReadOnlyAttribute(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(WideFromAnsi(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
@@ -145,7 +143,8 @@ bool HasReadOnlyAttribute(const std::string& path) {
 
 std::unique_ptr<StoredFile> WindowsIniFileStorage::Open(const std::string& path, unsigned long access,
                                                         unsigned long share, unsigned long creation) {
-  HANDLE handle = CreateFileA(path.c_str(), access, share, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle =
+      CreateFileW(WideFromAnsi(path).c_str(), access, share, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     Failed(lastFault_);
     return nullptr;
@@ -181,7 +180,7 @@ std::unique_ptr<StoredFile> WindowsIniFileStorage::HoldForReplacing(const std::s
 std::unique_ptr<StoredFile> WindowsIniFileStorage::CreateExclusive(const std::string& path) {
   // A replacement left by a run that ended before its rename may carry the settings file's
   // hidden attribute, which would make the creation below fail.
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesW(WideFromAnsi(path).c_str(), FILE_ATTRIBUTE_NORMAL);
   return Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
 }
 
@@ -195,18 +194,20 @@ std::unique_ptr<StoredFile> WindowsIniFileStorage::OpenForRewriting(const std::s
 
 bool WindowsIniFileStorage::MoveReplacing(const std::string& from, const std::string& to) {
   // A new file is plain; the rename would take the user's hidden or system attribute away.
-  const DWORD old = GetFileAttributesA(to.c_str());
+  const DWORD old = GetFileAttributesW(WideFromAnsi(to).c_str());
   constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   if (old != INVALID_FILE_ATTRIBUTES && (old & kKept)) {
-    SetFileAttributesA(from.c_str(), (old & kKept) | FILE_ATTRIBUTE_ARCHIVE);
+    SetFileAttributesW(WideFromAnsi(from).c_str(), (old & kKept) | FILE_ATTRIBUTE_ARCHIVE);
   }
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+  return MoveFileExW(WideFromAnsi(from).c_str(), WideFromAnsi(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
          Failed(lastFault_);
 }
 
 void WindowsIniFileStorage::Remove(const std::string& path) {
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileA(path.c_str());
+  const std::wstring widePath = WideFromAnsi(path);
+  SetFileAttributesW(widePath.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(widePath.c_str());
 }
 
 void WindowsIniFileStorage::Pause(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }

@@ -3,7 +3,7 @@
 
 namespace vistrel {
 
-// Settings and theme files on the real file system, through the ANSI file API.
+// Settings and theme files on the real file system, through the wide file API.
 class WindowsIniFileStorage final : public IniFileStorage {
  public:
   Opened OpenExisting(const std::string& path) override;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/AnsiWide_win.h"
 #include "common/OsVersion.h"
 #include "common/Texts.h"
 
@@ -33,13 +34,13 @@ bool QueryNtdll(WindowsVersion& out) {
 }
 
 bool QueryGetVersionEx(WindowsVersion& out) {
-  OSVERSIONINFOEXA info{};
+  OSVERSIONINFOEXW info{};
   info.dwOSVersionInfoSize = sizeof info;
-  if (!GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&info))) {
+  if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info))) {
     // The 9x family knows only the short record.
     info = {};
-    info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
-    if (!GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&info))) return false;
+    info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
+    if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info))) return false;
   }
   out = {info.dwMajorVersion, info.dwMinorVersion, info.wProductType == VER_NT_WORKSTATION,
          FamilyOf(info.dwPlatformId)};
@@ -55,7 +56,8 @@ int CurrentOsVersionCode() {
 }
 
 void ShowUnsupportedWindowsMessage() {
-  MessageBoxA(nullptr, texts::kWindowsTooOld, texts::kInfoCaption, MB_OK | MB_ICONINFORMATION);
+  MessageBoxW(nullptr, WideFromAnsi(texts::kWindowsTooOld).c_str(), WideFromAnsi(texts::kInfoCaption).c_str(),
+              MB_OK | MB_ICONINFORMATION);
 }
 
 bool RefuseUnsupportedWindows() {

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "common/AnsiWide_win.h"
 #include "common/ApplyTheme.h"
 #include "common/SystemLibrary_win.h"
 
@@ -23,27 +24,27 @@ struct WindowRecord {
 };
 
 std::string ClassNameOf(HWND window) {
-  char name[256];
-  const int length = GetClassNameA(window, name, sizeof name);
-  return std::string(name, length > 0 ? static_cast<std::size_t>(length) : 0);
+  wchar_t name[256];
+  const int length = GetClassNameW(window, name, 256);
+  return ComparableAnsiFromWide(std::wstring_view(name, length > 0 ? static_cast<std::size_t>(length) : 0));
 }
 
-// The file name of a process's program, or empty. QueryFullProcessImageNameA is looked up at
+// The file name of a process's program, or empty. QueryFullProcessImageNameW is looked up at
 // run time: XP, where the programs must still start, lacks it (and never needs it: the
 // programs are looked at from Windows 7 on only).
 std::string ProgramNameOf(DWORD processId) {
-  using QueryImageName = BOOL WINAPI(HANDLE, DWORD, LPSTR, PDWORD);
+  using QueryImageName = BOOL WINAPI(HANDLE, DWORD, LPWSTR, PDWORD);
   static auto* const query =
-      ModuleFunction<QueryImageName>(GetModuleHandleA("kernel32.dll"), "QueryFullProcessImageNameA");
+      ModuleFunction<QueryImageName>(GetModuleHandleW(L"kernel32.dll"), "QueryFullProcessImageNameW");
   if (!query || processId == 0) return {};
   HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
   if (!process) return {};
-  char path[MAX_PATH * 4];
-  DWORD size = sizeof path;
+  wchar_t path[MAX_PATH * 4];
+  DWORD size = MAX_PATH * 4;
   const bool read = query(process, 0, path, &size) != FALSE;
   CloseHandle(process);
   if (!read) return {};
-  const std::string full(path, size);
+  const std::string full = ComparableAnsiFromWide(std::wstring_view(path, size));
   return full.substr(full.find_last_of("\\/") + 1);
 }
 
@@ -66,15 +67,15 @@ BOOL CALLBACK RecordWindow(HWND window, LPARAM lParam) {
   WindowRecord record;
   record.window = window;
   // Read from the window manager's copy: a window that has stopped answering does not hold us.
-  char title[1024];
-  const int length = GetWindowTextA(window, title, sizeof title);
-  record.title.assign(title, length > 0 ? static_cast<std::size_t>(length) : 0);
+  wchar_t title[1024];
+  const int length = GetWindowTextW(window, title, 1024);
+  record.title = ComparableAnsiFromWide(std::wstring_view(title, length > 0 ? static_cast<std::size_t>(length) : 0));
   GetWindowThreadProcessId(window, &record.processId);
   record.visible = IsWindowVisible(window) != FALSE;
   record.className = ClassNameOf(window);
   if (NeedsProgramName(record.className)) {
     record.programName = enumeration.ProgramName(record.processId);
-    if (HWND core = FindWindowExA(window, nullptr, kAppCoreWindowClass, nullptr)) {
+    if (HWND core = FindWindowExW(window, nullptr, WideFromAnsi(kAppCoreWindowClass).c_str(), nullptr)) {
       DWORD coreProcess = 0;
       GetWindowThreadProcessId(core, &coreProcess);
       record.framedProgramName = enumeration.ProgramName(coreProcess);

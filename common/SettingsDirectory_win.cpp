@@ -1,9 +1,9 @@
 #include "common/SettingsDirectory_win.h"
 
 #include <windows.h>
-#include <imagehlp.h>
 #include <shlobj.h>
 
+#include "common/AnsiWide_win.h"
 #include "common/EnvironmentExpansion_win.h"
 #include "common/OsVersion_win.h"
 #include "common/SettingsDirectory.h"
@@ -18,24 +18,25 @@ namespace {
 std::string AppDataFolder() {
   std::string folder = EnvironmentValue("APPDATA");
   if (!folder.empty()) return folder;
-  char path[MAX_PATH] = "";
-  if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path))) return path;
-  return {};
+  wchar_t path[MAX_PATH] = L"";
+  if (!SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
+  return AnsiPathFromWide(path).value_or(std::string());
 }
 
 }  // namespace
 
 std::string ProgramDirectory() {
-  std::string path(MAX_PATH, '\0');
+  std::wstring wide(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD length = GetModuleFileNameW(nullptr, wide.data(), static_cast<DWORD>(wide.size()));
     if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
+    if (length < wide.size()) {
+      wide.resize(length);
       break;
     }
-    path.resize(path.size() * 2);
+    wide.resize(wide.size() * 2);
   }
+  const std::string path = AnsiPathFromWide(wide).value_or(std::string());
   return path.substr(0, path.find_last_of('\\') + 1);
 }
 
@@ -43,8 +44,20 @@ std::string PrepareSettingsDirectory() {
   const int osVersionCode = CurrentOsVersionCode();
   const std::string directory =
       SettingsDirectoryFor(osVersionCode, ProgramDirectory(), osVersionCode >= 70 ? AppDataFolder() : "");
-  if (osVersionCode >= 70) MakeSureDirectoryPathExists(directory.c_str());
+  if (osVersionCode >= 70) MakeSureFolderPathExists(directory);
   return directory;
+}
+
+bool MakeSureFolderPathExists(const std::string& path) {
+  const std::size_t end = path.find_last_of('\\');
+  if (end == std::string::npos) return true;
+  // Every folder from the top down; a root ("C:", "\\server\share") or one that exists
+  // already refuses, which is fine.
+  for (std::size_t at = path.find('\\'); at != std::string::npos && at <= end; at = path.find('\\', at + 1)) {
+    CreateDirectoryW(WideFromAnsi(path.substr(0, at)).c_str(), nullptr);
+  }
+  const DWORD attributes = GetFileAttributesW(WideFromAnsi(path.substr(0, end + 1)).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace vistrel

@@ -12,4 +12,9 @@ std::string ProgramDirectory();
 // worked shows only later, when the settings file cannot be written.
 std::string PrepareSettingsDirectory();
 
+// Makes the folders of `path` up to its last backslash, with all missing parents (what
+// imagehlp's MakeSureDirectoryPathExists does, which reads its text in the system's code
+// page). True when the folder is there afterwards.
+bool MakeSureFolderPathExists(const std::string& path);
+
 }  // namespace vistrel

@@ -2,13 +2,15 @@
 
 #include <string>
 
+#include "common/AnsiWide_win.h"
+
 namespace vistrel {
 namespace {
 
 // Both calls are looked up rather than imported: an import that Windows lacks keeps the
 // program from starting at all.
 FARPROC Kernel32Function(const char* name) {
-  HMODULE kernel32 = GetModuleHandleA("kernel32.dll");
+  HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
   return kernel32 ? GetProcAddress(kernel32, name) : nullptr;
 }
 
@@ -23,7 +25,7 @@ bool SearchFlagsSupported() {
 
 void RestrictDllSearchPath() {
   using SetDefaultDllDirectoriesFunction = BOOL WINAPI(DWORD);
-  using SetDllDirectoryFunction = BOOL WINAPI(LPCSTR);
+  using SetDllDirectoryFunction = BOOL WINAPI(LPCWSTR);
   if (auto* setDefault = reinterpret_cast<SetDefaultDllDirectoriesFunction*>(
           reinterpret_cast<void*>(Kernel32Function("SetDefaultDllDirectories")))) {
     setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -32,26 +34,26 @@ void RestrictDllSearchPath() {
   // still searched where SetDefaultDllDirectories is missing, which is why no DLL outside
   // the known ones is imported but loaded through LoadSystemLibrary.
   if (auto* setDirectory = reinterpret_cast<SetDllDirectoryFunction*>(
-          reinterpret_cast<void*>(Kernel32Function("SetDllDirectoryA")))) {
-    setDirectory("");
+          reinterpret_cast<void*>(Kernel32Function("SetDllDirectoryW")))) {
+    setDirectory(L"");
   }
 }
 
 HMODULE LoadSystemLibrary(const char* name) {
-  if (SearchFlagsSupported()) return LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (SearchFlagsSupported()) return LoadLibraryExW(WideFromAnsi(name).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   return LoadSystemLibraryByPath(name);
 }
 
 HMODULE LoadSystemLibraryByPath(const char* name) {
-  char directory[MAX_PATH];
-  const UINT length = GetSystemDirectoryA(directory, MAX_PATH);
+  wchar_t directory[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return nullptr;
-  std::string path(directory, length);
-  if (path.back() != '\\') path += '\\';
-  path += name;
+  std::wstring path(directory, length);
+  if (path.back() != L'\\') path += L'\\';
+  path += WideFromAnsi(name);
   // The altered search makes the DLL's own imports come from System32 too rather than from
   // beside the program.
-  return LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 HMODULE LoadCommonControls() {
@@ -60,7 +62,7 @@ HMODULE LoadCommonControls() {
     // By name: a full path would bypass the manifest and give the old controls of System32.
     // The side-by-side binding comes before any search, so nothing beside the program is
     // looked at even where the search could not be restricted.
-    return LoadLibraryA("comctl32.dll");
+    return LoadLibraryW(L"comctl32.dll");
   }();
   return module;
 }

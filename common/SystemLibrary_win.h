@@ -25,8 +25,8 @@ HMODULE LoadSystemLibraryByPath(const char* name);
 HMODULE LoadCommonControls();
 
 // A function of a System32 DLL, or nullptr when the DLL or the function is missing.
-// `Function` is the function's type: SystemFunction<decltype(mciSendStringA)>("winmm.dll",
-// "mciSendStringA").
+// `Function` is the function's type: SystemFunction<decltype(mciSendStringW)>("winmm.dll",
+// "mciSendStringW").
 template <typename Function>
 Function* ModuleFunction(HMODULE module, const char* name) {
   if (!module) return nullptr;

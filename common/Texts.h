@@ -1,6 +1,6 @@
 #pragma once
 // Texts shown to the user. This file is UTF-8; the compiler turns the literals into
-// Windows-1252 bytes, which is what the ANSI API expects.
+// Windows-1252 bytes, which cross into Windows through common/AnsiWide_win.
 
 namespace vistrel::texts {
 

@@ -15,7 +15,7 @@
 namespace vistrel {
 
 // Stands in the decoded text for a character that Windows-1252 cannot express, for malformed
-// bytes and for NUL (which would cut the path short at the ANSI API). The control character
+// bytes and for NUL (which would cut the path short at the Windows API). The control character
 // SUB never occurs in a file name, so a value holding it is never used.
 inline constexpr char kInexpressibleCharacter = '\x1A';
 

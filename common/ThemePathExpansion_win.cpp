@@ -2,16 +2,17 @@
 
 #include <windows.h>
 
+#include "common/AnsiWide_win.h"
 #include "common/EnvironmentExpansion_win.h"
 #include "common/ThemePathExpansion.h"
 
 namespace vistrel {
 
 std::string WindowsFolder() {
-  char folder[MAX_PATH + 1] = "";
-  const UINT length = GetSystemWindowsDirectoryA(folder, MAX_PATH + 1);
+  wchar_t folder[MAX_PATH + 1] = L"";
+  const UINT length = GetSystemWindowsDirectoryW(folder, MAX_PATH + 1);
   if (length == 0 || length > MAX_PATH) return EnvironmentValue("SystemRoot");
-  return std::string(folder, length);
+  return AnsiPathFromWide(std::wstring_view(folder, length)).value_or(std::string());
 }
 
 std::string ExpandThemeFilePath(std::string_view text) {

@@ -4,7 +4,7 @@
 
 namespace vistrel {
 
-// The Windows folder shared by all users (GetSystemWindowsDirectoryA), without a trailing
+// The Windows folder shared by all users (GetSystemWindowsDirectoryW), without a trailing
 // backslash unless it is a drive root.
 std::string WindowsFolder();
 

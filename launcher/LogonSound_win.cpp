@@ -3,8 +3,9 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include <cstring>
+#include <cwchar>
 
+#include "common/AnsiWide_win.h"
 #include "common/Delay_win.h"
 #include "common/EnvironmentExpansion_win.h"
 #include "common/SystemLibrary_win.h"
@@ -15,9 +16,9 @@ namespace {
 
 // winmm is loaded from System32 when the first sound is due. Without it every command fails as
 // an unknown device would, and the sound is not played.
-MCIERROR MediaCommand(const char* command, char* reply, UINT replySize) {
-  static const auto send = SystemFunction<decltype(mciSendStringA)>("winmm.dll", "mciSendStringA");
-  return send ? send(command, reply, replySize, nullptr) : MCIERR_DEVICE_NOT_INSTALLED;
+MCIERROR MediaCommand(const std::string& command, wchar_t* reply, UINT replySize) {
+  static const auto send = SystemFunction<decltype(mciSendStringW)>("winmm.dll", "mciSendStringW");
+  return send ? send(WideFromAnsi(command).c_str(), reply, replySize, nullptr) : MCIERR_DEVICE_NOT_INSTALLED;
 }
 
 }  // namespace
@@ -29,13 +30,13 @@ std::string Win32SoundSystem::EnvironmentValue(const std::string& name) {
 std::string Win32SoundSystem::WindowsFolder() { return vistrel::WindowsFolder(); }
 
 std::uint32_t Win32SoundSystem::SendMediaCommand(const std::string& command, std::string* reply) {
-  if (!reply) return MediaCommand(command.c_str(), nullptr, 0);
+  if (!reply) return MediaCommand(command, nullptr, 0);
   // Blanks, not zeros: a device that writes nothing leaves no number behind. The reply is read
   // only up to the buffer's end, terminated or not.
-  char buffer[kSoundReplySize];
-  std::memset(buffer, ' ', sizeof buffer);
-  const MCIERROR error = MediaCommand(command.c_str(), buffer, sizeof buffer);
-  reply->assign(buffer, strnlen(buffer, sizeof buffer));
+  wchar_t buffer[kSoundReplySize];
+  std::wmemset(buffer, L' ', kSoundReplySize);
+  const MCIERROR error = MediaCommand(command, buffer, kSoundReplySize);
+  *reply = ComparableAnsiFromWide(std::wstring_view(buffer, wcsnlen(buffer, kSoundReplySize)));
   return error;
 }
 

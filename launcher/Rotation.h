@@ -24,7 +24,7 @@ std::string WallpaperAt(std::string_view wallpaperList, std::int64_t n);
 // Chooses the next extra wallpaper (ChosenWallpaper, empty after the last path) and gives
 // NextWallpaperList its new position; an empty text stays empty and chooses nothing. Only the
 // number after the last "*" changes. A path that Windows-1252 cannot express (in a UTF-8 file)
-// is not chosen, since the ANSI call would get another name; the position still moves on.
+// is not chosen, since Windows would get another name; the position still moves on.
 void MoveWallpaperListOn(LauncherState& state);
 
 // MoveWallpaperListOn, then writes into the settings file Day = today and CurrentThemeNumber

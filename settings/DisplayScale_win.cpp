@@ -12,7 +12,7 @@ using GetSystemMetricsForDpiFunction = int WINAPI(int, UINT);
 // user32 is always loaded; a function it lacks is simply not there.
 template <typename Function>
 Function* User32Function(const char* name) {
-  HMODULE user32 = GetModuleHandleA("user32.dll");
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
   return user32 ? reinterpret_cast<Function*>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
 }
 
@@ -92,7 +92,7 @@ int SystemMetricForDpi(int index, int dpi) {
 }
 
 bool HasVerticalScrollBar(HWND window) {
-  return window && (GetWindowLongPtrA(window, GWL_STYLE) & WS_VSCROLL) != 0;
+  return window && (GetWindowLongPtrW(window, GWL_STYLE) & WS_VSCROLL) != 0;
 }
 
 }  // namespace vistrel

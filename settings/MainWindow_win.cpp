@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "common/Cp1252.h"
+#include "common/AnsiWide_win.h"
 #include "settings/ComboBoxFit_win.h"
 #include "settings/DisplayScale.h"
 #include "settings/DisplayScale_win.h"
@@ -15,8 +15,8 @@
 namespace vistrel {
 namespace {
 
-constexpr char kWindowClass[] = "VistrelMainWindow";
-constexpr char kListFrameClass[] = "VistrelListFrame";
+constexpr wchar_t kWindowClass[] = L"VistrelMainWindow";
+constexpr wchar_t kListFrameClass[] = L"VistrelListFrame";
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr int kClientWidth = 676;
 constexpr int kClientHeight = 550;
@@ -37,7 +37,7 @@ constexpr DWORD kLabel = SS_NOPREFIX;
 struct ControlLayout {
   int number;
   int parent;  // kNoControl: the main window
-  const char* windowClass;
+  const wchar_t* windowClass;
   DWORD style;
   DWORD extendedStyle;
   int x, y, width, height;
@@ -46,27 +46,27 @@ struct ControlLayout {
 };
 
 const ControlLayout kLayout[] = {
-    {kAddButton, kNoControl, WC_BUTTONA, kPushButton, 0, 535, 38, 124, 36, texts::kAddButtonKeyed, nullptr},
-    {kRemoveButton, kNoControl, WC_BUTTONA, kPushButton, 0, 535, 78, 124, 36, texts::kRemoveButtonKeyed, nullptr},
+    {kAddButton, kNoControl, WC_BUTTONW, kPushButton, 0, 535, 38, 124, 36, texts::kAddButtonKeyed, nullptr},
+    {kRemoveButton, kNoControl, WC_BUTTONW, kPushButton, 0, 535, 78, 124, 36, texts::kRemoveButtonKeyed, nullptr},
     // Right after "Entfernen" in the Tab order, as it stands below it; its text is what a
     // screen reader says, the button itself shows only the picture.
-    {kPreviewButton, kNoControl, WC_BUTTONA, WS_TABSTOP | BS_OWNERDRAW, 0, 530, 140, 135, 100,
+    {kPreviewButton, kNoControl, WC_BUTTONW, WS_TABSTOP | BS_OWNERDRAW, 0, 530, 140, 135, 100,
      texts::kPreviewButtonName, texts::kPreviewTooltip},
-    {kLogonSoundCheckBox, kNoControl, WC_BUTTONA, WS_TABSTOP | BS_AUTOCHECKBOX, 0, 23, 455, 245, 22,
+    {kLogonSoundCheckBox, kNoControl, WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX, 0, 23, 455, 245, 22,
      texts::kLogonSoundCheckBoxKeyed, nullptr},
     // Its key moves on to the combo box after it.
-    {kIntervalLabel, kNoControl, WC_STATICA, SS_RIGHT, 0, 18, 492, 114, 22, texts::kIntervalLabelKeyed, nullptr},
-    {kIntervalComboBox, kNoControl, WC_COMBOBOXA, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 151, 489, 133,
+    {kIntervalLabel, kNoControl, WC_STATICW, SS_RIGHT, 0, 18, 492, 114, 22, texts::kIntervalLabelKeyed, nullptr},
+    {kIntervalComboBox, kNoControl, WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 151, 489, 133,
      kComboBoxClosedHeight, "", nullptr},
-    {kIntervalEndLabel, kNoControl, WC_STATICA, kLabel | SS_LEFT, 0, 300, 492, 71, 26, texts::kIntervalEndLabel,
+    {kIntervalEndLabel, kNoControl, WC_STATICW, kLabel | SS_LEFT, 0, 300, 492, 71, 26, texts::kIntervalEndLabel,
      nullptr},
-    {kApplyButton, kNoControl, WC_BUTTONA, kPushButton, 0, 411, 484, 120, 30, texts::kApplyButtonKeyed,
+    {kApplyButton, kNoControl, WC_BUTTONW, kPushButton, 0, 411, 484, 120, 30, texts::kApplyButtonKeyed,
      texts::kApplyTooltip},
-    {kDeactivateButton, kNoControl, WC_BUTTONA, kPushButton, 0, 543, 484, 120, 30, texts::kDeactivateButtonKeyed,
+    {kDeactivateButton, kNoControl, WC_BUTTONW, kPushButton, 0, 543, 484, 120, 30, texts::kDeactivateButtonKeyed,
      texts::kDeactivateTooltip},
     {kListFrame, kNoControl, kListFrameClass, WS_DLGFRAME, WS_EX_CONTROLPARENT, 17, 16, 502, 428, "", nullptr},
     // Its text is its name for screen readers (the column heading).
-    {kThemeList, kListFrame, WC_LISTVIEWA,
+    {kThemeList, kListFrame, WC_LISTVIEWW,
      WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER, WS_EX_CLIENTEDGE, 15, 15, 466, 392,
      texts::kThemeListColumn, nullptr},
 };
@@ -76,7 +76,7 @@ constexpr DWORD kThemeListExtendedStyle =
     LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP;
 
 void RegisterClasses(HINSTANCE instance, WNDPROC mainProc) {
-  RegisterFaceWindowClass(instance, kWindowClass, mainProc, LoadIconA(instance, MAKEINTRESOURCEA(1)));
+  RegisterFaceWindowClass(instance, kWindowClass, mainProc, LoadIconW(instance, MAKEINTRESOURCEW(1)));
   // The list frame only holds the theme list; what the list reports belongs to the main window.
   RegisterContainerClass(instance, kListFrameClass);
 }
@@ -93,11 +93,6 @@ const ControlLayout* LayoutOf(int control) {
 // Delete alone, as Explorer takes it; with Ctrl or Alt it means something else to someone.
 bool IsPlainDeleteKey(const NMLVKEYDOWN& key) {
   return key.wVKey == VK_DELETE && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
-}
-
-std::wstring WideText(const char* text) {
-  const std::u16string wide = Cp1252ToUtf16(text);
-  return std::wstring(wide.begin(), wide.end());
 }
 
 bool SelectionChanged(const NMLISTVIEW& change) {
@@ -131,8 +126,8 @@ void MainWindowWin::Show() {
 bool MainWindowWin::CreateFrameWindow() {
   RegisterClasses(instance_, WindowProc);
   // Made on the primary screen first; its scale is known only once the window is there.
-  window_ = CreateWindowExA(0, kWindowClass, texts::kMainWindowTitle, kWindowStyle, 0, 0, kClientWidth,
-                            kClientHeight, nullptr, nullptr, instance_, this);
+  window_ = CreateWindowExW(0, kWindowClass, WideFromAnsi(texts::kMainWindowTitle).c_str(), kWindowStyle, 0, 0,
+                            kClientWidth, kClientHeight, nullptr, nullptr, instance_, this);
   if (!window_) return false;
   // On a screen too small for the layout at its scale, a smaller scale that fits: a window
   // that cannot be resized must show "Übernehmen" and the status bar.
@@ -143,37 +138,37 @@ bool MainWindowWin::CreateFrameWindow() {
 }
 
 void MainWindowWin::CreateStatusBar() {
-  statusBar_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window_,
+  statusBar_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window_,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusBarId)), instance_, nullptr);
   if (!statusBar_) return;
   LayOutStatusBar();
   // A leading tab centres the text.
-  const std::string style = std::string("\t") + texts::kStatusStyle;
-  SendMessageA(statusBar_, SB_SETTEXTA, kStatusStyleField | SBT_POPOUT, reinterpret_cast<LPARAM>(style.c_str()));
+  const std::wstring style = WideFromAnsi(std::string("\t") + texts::kStatusStyle);
+  SendMessageW(statusBar_, SB_SETTEXTW, kStatusStyleField | SBT_POPOUT, reinterpret_cast<LPARAM>(style.c_str()));
   SetStatusText(kStatusStyleNameField, "");
 }
 
 void MainWindowWin::LayOutStatusBar() {
   if (!statusBar_) return;
-  SendMessageA(statusBar_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
-  SendMessageA(statusBar_, SB_SETMINHEIGHT, ScaleToDpi(kStatusMinHeight, dpi_), 0);
-  SendMessageA(statusBar_, WM_SIZE, 0, 0);
+  SendMessageW(statusBar_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+  SendMessageW(statusBar_, SB_SETMINHEIGHT, ScaleToDpi(kStatusMinHeight, dpi_), 0);
+  SendMessageW(statusBar_, WM_SIZE, 0, 0);
   const std::vector<int> edges =
       ScaledFieldEdges(std::vector<int>(std::begin(kStatusFieldWidths), std::end(kStatusFieldWidths)), dpi_);
-  SendMessageA(statusBar_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+  SendMessageW(statusBar_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
 }
 
 void MainWindowWin::CreateControls() {
   for (const ControlLayout& layout : kLayout) {
     HWND parent = layout.parent == kNoControl ? window_ : controls_[layout.parent];
     const LayoutRect at = ScaleRect(TableRect(layout), dpi_);
-    HWND control = CreateWindowExA(layout.extendedStyle, layout.windowClass, layout.text,
+    HWND control = CreateWindowExW(layout.extendedStyle, layout.windowClass, WideFromAnsi(layout.text).c_str(),
                                    WS_CHILD | WS_VISIBLE | layout.style, at.x, at.y, at.width, at.height, parent,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdOf(layout.number))),
                                    instance_, nullptr);
     controls_[layout.number] = control;
     if (!control) continue;
-    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
     if (layout.tooltip) AddTooltip(control, layout.tooltip);
   }
 }
@@ -184,9 +179,9 @@ void MainWindowWin::LayOutControls() {
     if (!control) continue;
     const LayoutRect at = ScaleRect(TableRect(layout), dpi_);
     SetWindowPos(control, nullptr, at.x, at.y, at.width, at.height, SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
   }
-  if (tooltip_) SendMessageA(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+  if (tooltip_) SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
   if (HWND combo = controls_[kIntervalComboBox]) {
     FitComboBox(combo, ScaleToDpi(kComboBoxClosedHeight, dpi_), static_cast<int>(std::size(texts::kIntervalItems)));
   }
@@ -199,18 +194,19 @@ SIZE MainWindowWin::PreviewSize() const {
 
 void MainWindowWin::AddTooltip(HWND control, const char* text) {
   if (!tooltip_) {
-    tooltip_ = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+    tooltip_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance_, nullptr);
     if (!tooltip_) return;
-    SendMessageA(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+    SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
   }
-  TOOLINFOA tool{};
-  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  std::wstring wide = WideFromAnsi(text);
+  TOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   tool.hwnd = window_;
   tool.uId = reinterpret_cast<UINT_PTR>(control);
-  tool.lpszText = const_cast<char*>(text);
-  SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  tool.lpszText = wide.data();
+  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void MainWindowWin::SetUpThemeList() {
@@ -218,33 +214,34 @@ void MainWindowWin::SetUpThemeList() {
   if (!list) return;
   // A label of no size just before the list gives it its access key: Alt with the key moves the
   // focus on to the list, the next control that takes it. The column heading shows the text.
-  if (HWND label = CreateWindowExW(0, WC_STATICW, WideText(texts::kThemeListKeyed).c_str(), WS_CHILD | WS_VISIBLE,
+  if (HWND label = CreateWindowExW(0, WC_STATICW, WideFromAnsi(texts::kThemeListKeyed).c_str(), WS_CHILD | WS_VISIBLE,
                                    0, 0, 0, 0, controls_[kListFrame], nullptr, instance_, nullptr)) {
     SetWindowPos(label, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
-  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, kThemeListExtendedStyle, kThemeListExtendedStyle);
-  LVCOLUMNA column{};
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, kThemeListExtendedStyle, kThemeListExtendedStyle);
+  std::wstring title = WideFromAnsi(texts::kThemeListColumn);
+  LVCOLUMNW column{};
   column.mask = LVCF_TEXT | LVCF_WIDTH;
   column.cx = kInitialColumnWidth;
-  column.pszText = const_cast<char*>(texts::kThemeListColumn);
-  SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+  column.pszText = title.data();
+  SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
   // The one column fills the list as it is now; adding rows later does not resize it.
-  SendMessageA(list, LVM_SETCOLUMNWIDTH, 0, LVSCW_AUTOSIZE_USEHEADER);
+  SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, LVSCW_AUTOSIZE_USEHEADER);
 }
 
 void MainWindowWin::SetUpIntervalComboBox() {
   HWND combo = controls_[kIntervalComboBox];
   if (!combo) return;
   for (const char* item : texts::kIntervalItems) {
-    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromAnsi(item).c_str()));
   }
-  SendMessageA(combo, CB_SETCURSEL, 0, 0);
+  SendMessageW(combo, CB_SETCURSEL, 0, 0);
   FitComboBox(combo, ScaleToDpi(kComboBoxClosedHeight, dpi_), static_cast<int>(std::size(texts::kIntervalItems)));
 }
 
 void MainWindowWin::ScheduleColumnFit() {
   if (columnFitPosted_ || !window_) return;
-  columnFitPosted_ = PostMessageA(window_, kFitThemeListColumn, 0, 0) != FALSE;
+  columnFitPosted_ = PostMessageW(window_, kFitThemeListColumn, 0, 0) != FALSE;
 }
 
 void MainWindowWin::FitThemeListColumn() {
@@ -261,8 +258,8 @@ void MainWindowWin::FitThemeListColumn() {
     // The table's column fills the list.
     const int tableWidth = client.right + (barShown ? bar : 0);
     const int width = LastColumnWidth(tableWidth, 0, client.right, barShown);
-    if (SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0) == width) return;
-    SendMessageA(list, LVM_SETCOLUMNWIDTH, 0, width);
+    if (SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) == width) return;
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, width);
   }
 }
 
@@ -295,48 +292,52 @@ void MainWindowWin::FocusControl(int control) {
 }
 
 int MainWindowWin::IntervalSelection() const {
-  return static_cast<int>(SendMessageA(Control(kIntervalComboBox), CB_GETCURSEL, 0, 0));
+  return static_cast<int>(SendMessageW(Control(kIntervalComboBox), CB_GETCURSEL, 0, 0));
 }
 
 void MainWindowWin::SelectInterval(int index) {
   const int count = static_cast<int>(std::size(texts::kIntervalItems));
-  SendMessageA(Control(kIntervalComboBox), CB_SETCURSEL, index >= 0 && index < count ? index : -1, 0);
+  SendMessageW(Control(kIntervalComboBox), CB_SETCURSEL, index >= 0 && index < count ? index : -1, 0);
 }
 
 bool MainWindowWin::IsLogonSoundTicked() const {
-  return SendMessageA(Control(kLogonSoundCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  return SendMessageW(Control(kLogonSoundCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void MainWindowWin::SetLogonSoundTicked(bool ticked) {
-  SendMessageA(Control(kLogonSoundCheckBox), BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(Control(kLogonSoundCheckBox), BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 int MainWindowWin::RowCount() const {
-  return static_cast<int>(SendMessageA(Control(kThemeList), LVM_GETITEMCOUNT, 0, 0));
+  return static_cast<int>(SendMessageW(Control(kThemeList), LVM_GETITEMCOUNT, 0, 0));
 }
 
 std::string MainWindowWin::RowText(int row) const {
   if (row < 0 || row >= RowCount()) return {};
   // Paths have no length limit: grow the buffer until the text fits.
-  std::vector<char> buffer(MAX_PATH + 1);
+  std::vector<wchar_t> buffer(MAX_PATH + 1);
   for (;;) {
-    LVITEMA item{};
+    LVITEMW item{};
     item.iSubItem = 0;
     item.pszText = buffer.data();
     item.cchTextMax = static_cast<int>(buffer.size());
     const auto length = static_cast<std::size_t>(
-        SendMessageA(Control(kThemeList), LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item)));
-    if (length + 1 < buffer.size()) return std::string(buffer.data(), length);
+        SendMessageW(Control(kThemeList), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item)));
+    // The rows hold only what AppendRow put there, all of it Windows-1252.
+    if (length + 1 < buffer.size()) {
+      return AnsiFromWide(std::wstring_view(buffer.data(), length)).value_or(std::string());
+    }
     buffer.resize(buffer.size() * 2);
   }
 }
 
 void MainWindowWin::AppendRow(const std::string& text) {
-  LVITEMA item{};
+  std::wstring wide = WideFromAnsi(text);
+  LVITEMW item{};
   item.mask = LVIF_TEXT;
   item.iItem = RowCount();
-  item.pszText = const_cast<char*>(text.c_str());
-  SendMessageA(Control(kThemeList), LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  item.pszText = wide.data();
+  SendMessageW(Control(kThemeList), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
   ScheduleColumnFit();
 }
 
@@ -346,15 +347,15 @@ void MainWindowWin::AppendRows(const std::vector<std::string>& texts) {
   // A list that redraws lays itself out after every insertion, at a cost that grows with the
   // rows it has (under Wine 10,000 stored themes took 2 s hidden, over a minute shown). Without
   // redrawing it does so once, at the end.
-  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-  SendMessageA(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(RowCount()) + texts.size(), 0);
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(RowCount()) + texts.size(), 0);
   for (const std::string& text : texts) AppendRow(text);
-  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
 }
 
 void MainWindowWin::RemoveRow(int row) {
-  SendMessageA(Control(kThemeList), LVM_DELETEITEM, row, 0);
+  SendMessageW(Control(kThemeList), LVM_DELETEITEM, row, 0);
   ScheduleColumnFit();
 }
 
@@ -362,9 +363,9 @@ void MainWindowWin::RemoveRows(const std::vector<int>& rows) {
   HWND list = Control(kThemeList);
   if (!list || rows.empty()) return;
   // As with adding: a list that redraws lays itself out after every row it loses.
-  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) RemoveRow(*row);
-  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
 }
 
@@ -372,34 +373,35 @@ std::vector<int> MainWindowWin::SelectedRows() const {
   std::vector<int> rows;
   HWND list = Control(kThemeList);
   for (int row = -1;;) {
-    row = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED));
+    row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED));
     if (row < 0 || (!rows.empty() && row <= rows.back())) return rows;
     rows.push_back(row);
   }
 }
 
 bool MainWindowWin::IsRowSelected(int row) const {
-  return SendMessageA(Control(kThemeList), LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED;
+  return SendMessageW(Control(kThemeList), LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED;
 }
 
 int MainWindowWin::FirstSelectedRow() const {
-  return static_cast<int>(SendMessageA(Control(kThemeList), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  return static_cast<int>(SendMessageW(Control(kThemeList), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 void MainWindowWin::SelectRow(int row) {
   HWND list = Control(kThemeList);
-  LVITEMA item{};
+  LVITEMW item{};
   item.stateMask = LVIS_SELECTED;
-  SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
   if (row < 0 || row >= RowCount()) return;
   item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessageA(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
-  SendMessageA(list, LVM_ENSUREVISIBLE, row, FALSE);
+  SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+  SendMessageW(list, LVM_ENSUREVISIBLE, row, FALSE);
 }
 
 void MainWindowWin::SetStatusText(int field, const std::string& text) {
   if (!statusBar_) return;
-  SendMessageA(statusBar_, SB_SETTEXTA, static_cast<WPARAM>(field) | SBT_POPOUT, reinterpret_cast<LPARAM>(text.c_str()));
+  SendMessageW(statusBar_, SB_SETTEXTW, static_cast<WPARAM>(field) | SBT_POPOUT,
+               reinterpret_cast<LPARAM>(WideFromAnsi(text).c_str()));
 }
 
 void MainWindowWin::SetPreviewImage(HBITMAP image) {
@@ -415,12 +417,12 @@ void MainWindowWin::KeepPreviewInColour(bool keep) {
 
 LRESULT CALLBACK MainWindowWin::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    auto* self = static_cast<MainWindowWin*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    auto* self = static_cast<MainWindowWin*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     self->window_ = window;
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
-  auto* self = reinterpret_cast<MainWindowWin*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (!self || self->window_ != window) return DefWindowProcA(window, message, wParam, lParam);
+  auto* self = reinterpret_cast<MainWindowWin*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self || self->window_ != window) return DefWindowProcW(window, message, wParam, lParam);
   return self->OnMessage(message, wParam, lParam);
 }
 
@@ -477,7 +479,7 @@ LRESULT MainWindowWin::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return DefWindowProcA(window_, message, wParam, lParam);
+  return DefWindowProcW(window_, message, wParam, lParam);
 }
 
 void MainWindowWin::NoteInput(UINT message) {
@@ -503,7 +505,7 @@ void MainWindowWin::OnNotify(const NMHDR& header) {
     case NM_CLICK:
     case NM_RCLICK:
       if (!themeListChangePosted_) {
-        themeListChangePosted_ = PostMessageA(window_, kThemeListChanged, 0, 0) != FALSE;
+        themeListChangePosted_ = PostMessageW(window_, kThemeListChanged, 0, 0) != FALSE;
       }
       return;
     case NM_DBLCLK:
@@ -513,7 +515,7 @@ void MainWindowWin::OnNotify(const NMHDR& header) {
       // Looked at once the list has finished with the key, as the question it may bring up
       // has a message loop of its own.
       if (IsPlainDeleteKey(reinterpret_cast<const NMLVKEYDOWN&>(header))) {
-        PostMessageA(window_, kThemeListDeleteKey, 0, 0);
+        PostMessageW(window_, kThemeListDeleteKey, 0, 0);
       }
       return;
     default:

@@ -1,14 +1,13 @@
 #include "settings/MappedFile_win.h"
 
-#include "common/Cp1252.h"
+#include "common/AnsiWide_win.h"
 
 namespace vistrel {
 
 MappedFile::MappedFile(const std::string& path, std::uint64_t maxBytes) {
   if (path.empty()) return;
-  const std::u16string wide = Cp1252ToUtf16(path);
   // Deleting or renaming stays allowed: the data lives on until the view is gone.
-  HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), GENERIC_READ,
+  HANDLE file = CreateFileW(WideFromAnsi(path).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   LARGE_INTEGER size{};

@@ -137,7 +137,7 @@ HBITMAP GreyCopy(HDC like, HBITMAP image, int width, int height) {
 
 void DrawImage(const DRAWITEMSTRUCT& item, HBITMAP image, int inset, bool greyWhenDisabled) {
   BITMAP size{};
-  if (!image || !GetObjectA(image, sizeof size, &size)) return;
+  if (!image || !GetObjectW(image, sizeof size, &size)) return;
   const RECT& face = item.rcItem;
   const int shift = (item.itemState & ODS_SELECTED) ? 1 : 0;
   const int x = face.left + (face.right - face.left - size.bmWidth) / 2 + shift;

@@ -1,10 +1,10 @@
 #include "settings/PreviewImage_win.h"
 
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <vector>
 
+#include "common/AnsiWide_win.h"
 #include "image/GradientImage.h"
 #include "image/ImageFormat.h"
 #include "image/PreviewPixels.h"
@@ -92,11 +92,11 @@ HBITMAP FromIcon(const PreviewPicture& picture) {
 // (nullptr when none can be made; the caller then takes the stock font).
 HFONT ScaledSystemFont(int dpi) {
   const int systemDpi = SystemDpi();
-  LOGFONTA font{};
-  if (dpi == systemDpi || GetObjectA(GetStockObject(SYSTEM_FONT), sizeof font, &font) != sizeof font) return nullptr;
+  LOGFONTW font{};
+  if (dpi == systemDpi || GetObjectW(GetStockObject(SYSTEM_FONT), sizeof font, &font) != sizeof font) return nullptr;
   font.lfHeight = FontHeightForDpi(font.lfHeight, systemDpi, dpi);
   font.lfWidth = MulDiv(font.lfWidth, dpi, systemDpi);
-  return CreateFontIndirectA(&font);
+  return CreateFontIndirectW(&font);
 }
 
 // White caption on a transparent background in the stock system font. Without a device
@@ -109,7 +109,8 @@ void DrawCaption(HBITMAP bitmap, void* bits, int width, int height, int dpi, con
   HGDIOBJ oldFont = SelectObject(dc, scaled ? scaled : GetStockObject(SYSTEM_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(255, 255, 255));
-  TextOutA(dc, ScaleToDpi(kCaptionX, dpi), ScaleToDpi(kCaptionY, dpi), text, static_cast<int>(std::strlen(text)));
+  const std::wstring wide = WideFromAnsi(text);
+  TextOutW(dc, ScaleToDpi(kCaptionX, dpi), ScaleToDpi(kCaptionY, dpi), wide.c_str(), static_cast<int>(wide.size()));
   SelectObject(dc, oldFont);
   SelectObject(dc, oldBitmap);
   DeleteDC(dc);
@@ -172,7 +173,7 @@ HBITMAP MakeFallbackImage(bool themePack, int width, int height, int dpi) {
   HBITMAP bitmap = MakeGradientImage(width, height, 32, RGB(0, 0, 255), RGB(255, 0, 0));
   if (!bitmap) return nullptr;
   DIBSECTION section{};
-  if (GetObjectA(bitmap, sizeof section, &section) == sizeof section)
+  if (GetObjectW(bitmap, sizeof section, &section) == sizeof section)
     DrawCaption(bitmap, section.dsBm.bmBits, width, height, dpi,
                 themePack ? texts::kPreviewThemePack : texts::kPreviewNoPicture);
   return bitmap;

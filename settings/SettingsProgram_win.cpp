@@ -69,11 +69,11 @@ int RunSettingsProgram(HINSTANCE instance) {
 
   MSG message;
   while (!pump.Finished()) {
-    if (GetMessageA(&message, nullptr, 0, 0) <= 0) break;  // the window is gone
+    if (GetMessageW(&message, nullptr, 0, 0) <= 0) break;  // the window is gone
     window.NoteInput(message.message);
-    if (!IsDialogMessageA(window.Handle(), &message)) {
+    if (!IsDialogMessageW(window.Handle(), &message)) {
       TranslateMessage(&message);
-      DispatchMessageA(&message);
+      DispatchMessageW(&message);
     }
     // Every message counts as an event; this one names no control.
     pump.Deliver(Event{});

@@ -44,11 +44,12 @@ HWND SettingsServicesWin::Owner() const {
 }
 
 bool SettingsServicesWin::Ask(const std::string& caption, const std::string& text) {
-  return MessageBoxA(Owner(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return MessageBoxW(Owner(), WideFromAnsi(text).c_str(), WideFromAnsi(caption).c_str(), MB_YESNO | MB_ICONQUESTION) ==
+         IDYES;
 }
 
 void SettingsServicesWin::Inform(const std::string& caption, const std::string& text) {
-  MessageBoxA(Owner(), text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+  MessageBoxW(Owner(), WideFromAnsi(text).c_str(), WideFromAnsi(caption).c_str(), MB_OK | MB_ICONWARNING);
 }
 
 ChosenFiles SettingsServicesWin::ChooseFiles(const OpenFileRequest& request) {
@@ -94,7 +95,7 @@ ChosenFiles SettingsServicesWin::ChooseFiles(const OpenFileRequest& request) {
 
 std::optional<std::uint64_t> SettingsServicesWin::FileSize(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if (!GetFileAttributesExW(WideFromAnsi(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
   return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }

@@ -3,20 +3,12 @@
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
-#include <imagehlp.h>
+
+#include "common/AnsiWide_win.h"
+#include "common/SettingsDirectory_win.h"
 
 namespace vistrel {
 namespace {
-
-// The shell link speaks UTF-16; the program's texts are in the ANSI code page.
-std::wstring WideFromAnsi(const std::string& text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
-  return wide;
-}
 
 // Holds COM for the calling thread while the shortcut is written. A thread that had COM in
 // another apartment model keeps it: only a successful initialisation is undone.
@@ -58,26 +50,26 @@ bool MakeFolderOf(const std::string& path) {
   const std::string folder = path.substr(0, last + 1);
   // A drive root keeps its backslash; other folders are named without it.
   const std::string name = last > 2 ? path.substr(0, last) : folder;
-  const DWORD attributes = GetFileAttributesA(name.c_str());
+  const DWORD attributes = GetFileAttributesW(WideFromAnsi(name).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  return MakeSureDirectoryPathExists(folder.c_str()) != FALSE;
+  return MakeSureFolderPathExists(folder);
 }
 
 // Takes the read-only mark off an existing file for one write or delete, and puts it back
 // unless the change is kept (a failed write leaves the old file as it was).
 class ReadOnlyLift {
  public:
-  explicit ReadOnlyLift(const std::string& path) : path_(path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+  explicit ReadOnlyLift(const std::string& path) : path_(WideFromAnsi(path)) {
+    const DWORD attributes = GetFileAttributesW(path_.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
         !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-        SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+        SetFileAttributesW(path_.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
       restore_ = attributes;
     }
   }
   ~ReadOnlyLift() {
-    if (restore_ && GetFileAttributesA(path_.c_str()) != INVALID_FILE_ATTRIBUTES) {
-      SetFileAttributesA(path_.c_str(), restore_);
+    if (restore_ && GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      SetFileAttributesW(path_.c_str(), restore_);
     }
   }
   void Keep() { restore_ = 0; }
@@ -85,27 +77,30 @@ class ReadOnlyLift {
   ReadOnlyLift& operator=(const ReadOnlyLift&) = delete;
 
  private:
-  std::string path_;
+  std::wstring path_;
   DWORD restore_ = 0;
 };
 
 }  // namespace
 
 std::string GetSpecialFolderPath(int folderId) {
-  char path[2048] = "";
+  wchar_t path[2048] = L"";
   LPITEMIDLIST items = nullptr;
   bool found = SUCCEEDED(SHGetSpecialFolderLocation(nullptr, folderId, &items)) && items &&
-               SHGetPathFromIDListA(items, path) && path[0] != '\0';
+               SHGetPathFromIDListW(items, path) && path[0] != L'\0';
   CoTaskMemFree(items);
   // The item list exists only for a folder that exists; a deleted Startup folder still has its
   // path, and the shortcut's writing makes the folder again.
   if (!found) {
-    found = SUCCEEDED(SHGetFolderPathA(nullptr, folderId | CSIDL_FLAG_DONT_VERIFY, nullptr,
+    found = SUCCEEDED(SHGetFolderPathW(nullptr, folderId | CSIDL_FLAG_DONT_VERIFY, nullptr,
                                        SHGFP_TYPE_CURRENT, path)) &&
-            path[0] != '\0';
+            path[0] != L'\0';
   }
   if (!found) return {};
-  return std::string(path) + '\\';
+  // A folder that Windows-1252 cannot name, not even by its short form, is no folder here.
+  const std::optional<std::string> folder = AnsiPathFromWide(path);
+  if (!folder) return {};
+  return *folder + '\\';
 }
 
 bool CreateShortcut(const std::string& target, const std::string& link, const std::string& arguments,
@@ -137,7 +132,7 @@ bool CreateShortcut(const std::string& target, const std::string& link, const st
 
 bool RemoveLinkFile(const std::string& link) {
   ReadOnlyLift lift(link);
-  if (DeleteFileA(link.c_str())) return true;
+  if (DeleteFileW(WideFromAnsi(link).c_str())) return true;
   const DWORD error = GetLastError();
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "common/Cp1252.h"
+#include "common/AnsiWide_win.h"
 #include "settings/ComboBoxFit_win.h"
 #include "settings/DisplayScale.h"
 #include "settings/DisplayScale_win.h"
@@ -14,8 +14,8 @@
 namespace vistrel {
 namespace {
 
-constexpr char kWindowClass[] = "VistrelWallpaperDialog";
-constexpr char kPanelClass[] = "VistrelWallpaperPanel";
+constexpr wchar_t kWindowClass[] = L"VistrelWallpaperDialog";
+constexpr wchar_t kPanelClass[] = L"VistrelWallpaperPanel";
 // Title bar and close box only: no minimize or maximize box, no sizing frame.
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kWindowExtendedStyle = WS_EX_DLGMODALFRAME;
@@ -39,7 +39,7 @@ constexpr DWORD kPushButton = WS_TABSTOP | BS_PUSHBUTTON;
 // position counts in the window, all others in the panel's inner area.
 struct ControlLayout {
   int id;
-  const char* windowClass;
+  const wchar_t* windowClass;
   DWORD style;
   DWORD extendedStyle;
   int x, y, width, height;
@@ -49,16 +49,16 @@ struct ControlLayout {
 const ControlLayout kPanel = {kWallpaperPanelId, kPanelClass, WS_DLGFRAME, WS_EX_CONTROLPARENT, 11, 12, 389, 370, ""};
 
 const ControlLayout kLayout[] = {
-    {kWallpaperFolderListId, WC_COMBOBOXA, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 12, 11, 359,
+    {kWallpaperFolderListId, WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 12, 11, 359,
      kFolderListClosedHeight, ""},
     // Its text is its name for screen readers: its column headings.
-    {kWallpaperFileListId, WC_LISTVIEWA,
+    {kWallpaperFileListId, WC_LISTVIEWW,
      WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER, WS_EX_CLIENTEDGE, 12, 40,
      359, 282, texts::kFileListName},
-    {kWallpaperSelectAllId, WC_BUTTONA, WS_TABSTOP | BS_AUTOCHECKBOX, 0, 12, 328, 148, 22,
+    {kWallpaperSelectAllId, WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX, 0, 12, 328, 148, 22,
      texts::kSelectAllCheckBoxKeyed},
-    {kWallpaperOkId, WC_BUTTONA, kPushButton, 0, 167, 332, 100, 24, texts::kOkButtonKeyed},
-    {kWallpaperCancelId, WC_BUTTONA, kPushButton, 0, 272, 332, 100, 24, texts::kCancelButtonKeyed},
+    {kWallpaperOkId, WC_BUTTONW, kPushButton, 0, 167, 332, 100, 24, texts::kOkButtonKeyed},
+    {kWallpaperCancelId, WC_BUTTONW, kPushButton, 0, 272, 332, 100, 24, texts::kCancelButtonKeyed},
 };
 
 // Labels of no size, each just before its list in the Tab order: they give the lists their
@@ -82,10 +82,10 @@ LayoutRect ScaledRect(const ControlLayout& layout, int dpi) {
 
 HWND CreateChild(const ControlLayout& layout, HWND parent, HINSTANCE instance, int dpi, HFONT font) {
   const LayoutRect at = ScaledRect(layout, dpi);
-  HWND control = CreateWindowExA(layout.extendedStyle, layout.windowClass, layout.text,
+  HWND control = CreateWindowExW(layout.extendedStyle, layout.windowClass, WideFromAnsi(layout.text).c_str(),
                                  WS_CHILD | WS_VISIBLE | layout.style, at.x, at.y, at.width, at.height, parent,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), instance, nullptr);
-  if (control) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return control;
 }
 
@@ -93,13 +93,12 @@ void PlaceChild(HWND control, const ControlLayout& layout, int dpi, HFONT font) 
   if (!control) return;
   const LayoutRect at = ScaledRect(layout, dpi);
   SetWindowPos(control, nullptr, at.x, at.y, at.width, at.height, SWP_NOZORDER | SWP_NOACTIVATE);
-  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 void AddListLabel(HWND list, const char* text, HINSTANCE instance) {
-  const std::u16string wide = Cp1252ToUtf16(text);
-  HWND label = CreateWindowExW(0, WC_STATICW, std::wstring(wide.begin(), wide.end()).c_str(), WS_CHILD | WS_VISIBLE, 0,
-                               0, 0, 0, GetParent(list), nullptr, instance, nullptr);
+  HWND label = CreateWindowExW(0, WC_STATICW, WideFromAnsi(text).c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                               GetParent(list), nullptr, instance, nullptr);
   // Just before the list: after the control that comes before it.
   HWND before = GetWindow(list, GW_HWNDPREV);
   if (label) SetWindowPos(label, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -119,8 +118,8 @@ WallpaperDialogWindowWin::~WallpaperDialogWindowWin() { Destroy(); }
 bool WallpaperDialogWindowWin::Create() {
   RegisterClasses(instance_, WindowProc);
   // Made on the primary screen first; its scale is known only once the window is there.
-  CreateWindowExA(kWindowExtendedStyle, kWindowClass, texts::kWallpaperDialogTitle, kWindowStyle, 0, 0,
-                  kClientWidth, kClientHeight, owner_, nullptr, instance_, this);
+  CreateWindowExW(kWindowExtendedStyle, kWindowClass, WideFromAnsi(texts::kWallpaperDialogTitle).c_str(),
+                  kWindowStyle, 0, 0, kClientWidth, kClientHeight, owner_, nullptr, instance_, this);
   if (!window_) return false;
   // On the main window's screen, within its work area, at a scale that fits it.
   dpi_ = FitWindowToMonitor(window_, owner_, {kClientWidth, kClientHeight}, kWindowStyle, kWindowExtendedStyle,
@@ -166,7 +165,7 @@ void WallpaperDialogWindowWin::OnDpiChanged(int dpi, const RECT& suggested) {
 
 void WallpaperDialogWindowWin::ScheduleColumnFit() {
   if (columnFitPosted_ || !window_) return;
-  columnFitPosted_ = PostMessageA(window_, kFitFileListColumns, 0, 0) != FALSE;
+  columnFitPosted_ = PostMessageW(window_, kFitFileListColumns, 0, 0) != FALSE;
 }
 
 void WallpaperDialogWindowWin::FitFileListColumns() {
@@ -174,7 +173,7 @@ void WallpaperDialogWindowWin::FitFileListColumns() {
   HWND list = Control(kWallpaperFileListId);
   if (!list) return;
   const int nameWidth = ScaleToDpi(kNameColumnWidth, dpi_);
-  SendMessageA(list, LVM_SETCOLUMNWIDTH, 0, nameWidth);
+  SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, nameWidth);
   // Narrowing the last column can take away the horizontal bar and with it the need for the
   // vertical one; a second look settles it.
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -182,8 +181,8 @@ void WallpaperDialogWindowWin::FitFileListColumns() {
     GetClientRect(list, &client);
     const int width =
         LastColumnWidth(ScaleToDpi(kTypeColumnWidth, dpi_), nameWidth, client.right, HasVerticalScrollBar(list));
-    if (SendMessageA(list, LVM_GETCOLUMNWIDTH, 1, 0) == width) return;
-    SendMessageA(list, LVM_SETCOLUMNWIDTH, 1, width);
+    if (SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0) == width) return;
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, width);
   }
 }
 
@@ -192,16 +191,17 @@ void WallpaperDialogWindowWin::SetUpFileList() {
   // panel's children costs a round trip to the window server under Wine.
   HWND list = fileList_ = Control(kWallpaperFileListId);
   if (!list) return;
-  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, kFileListExtendedStyle, kFileListExtendedStyle);
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, kFileListExtendedStyle, kFileListExtendedStyle);
   const std::pair<const char*, int> columns[] = {{texts::kNameColumn, ScaleToDpi(kNameColumnWidth, dpi_)},
                                                  {texts::kTypeColumn, ScaleToDpi(kTypeColumnWidth, dpi_)}};
   int index = 0;
   for (const auto& [title, width] : columns) {
-    LVCOLUMNA column{};
+    std::wstring wide = WideFromAnsi(title);
+    LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
     column.cx = width;
-    column.pszText = const_cast<char*>(title);
-    SendMessageA(list, LVM_INSERTCOLUMNA, index++, reinterpret_cast<LPARAM>(&column));
+    column.pszText = wide.data();
+    SendMessageW(list, LVM_INSERTCOLUMNW, index++, reinterpret_cast<LPARAM>(&column));
   }
 }
 
@@ -225,47 +225,49 @@ HWND WallpaperDialogWindowWin::Control(int id) const { return panel_ ? GetDlgIte
 void WallpaperDialogWindowWin::ShowFolder(const std::string& folder) {
   HWND combo = Control(kWallpaperFolderListId);
   if (!combo) return;
-  if (SendMessageA(combo, CB_GETCOUNT, 0, 0) == kFolderListEntries) SendMessageA(combo, CB_DELETESTRING, 0, 0);
-  SendMessageA(combo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(folder.c_str()));
-  if (SendMessageA(combo, CB_GETCOUNT, 0, 0) < kFolderListEntries) {
-    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts::kChangeFolderEntry));
+  if (SendMessageW(combo, CB_GETCOUNT, 0, 0) == kFolderListEntries) SendMessageW(combo, CB_DELETESTRING, 0, 0);
+  SendMessageW(combo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(WideFromAnsi(folder).c_str()));
+  if (SendMessageW(combo, CB_GETCOUNT, 0, 0) < kFolderListEntries) {
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromAnsi(texts::kChangeFolderEntry).c_str()));
   }
-  SendMessageA(combo, CB_SETCURSEL, 0, 0);
+  SendMessageW(combo, CB_SETCURSEL, 0, 0);
 }
 
 int WallpaperDialogWindowWin::FolderListSelection() const {
-  return static_cast<int>(SendMessageA(Control(kWallpaperFolderListId), CB_GETCURSEL, 0, 0));
+  return static_cast<int>(SendMessageW(Control(kWallpaperFolderListId), CB_GETCURSEL, 0, 0));
 }
 
 void WallpaperDialogWindowWin::ClearRows() {
-  SendMessageA(fileList_, LVM_DELETEALLITEMS, 0, 0);
+  SendMessageW(fileList_, LVM_DELETEALLITEMS, 0, 0);
   ScheduleColumnFit();
 }
 
 void WallpaperDialogWindowWin::AppendRow(const WallpaperRow& row, bool standard) {
   HWND list = fileList_;
-  LVITEMA item{};
+  std::wstring name = WideFromAnsi(row.name);
+  LVITEMW item{};
   // Unticked from the start: the list would otherwise set the check box's state as a change
   // of its own, notifications included.
   item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
   item.iItem = RowCount();
-  item.pszText = const_cast<char*>(row.name.c_str());
+  item.pszText = name.data();
   item.lParam = standard ? kStandardRowTag : 0;
   item.state = INDEXTOSTATEIMAGEMASK(1);
   item.stateMask = LVIS_STATEIMAGEMASK;
-  const auto index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  const auto index = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
   if (index < 0) return;
   ScheduleColumnFit();
-  LVITEMA type{};
+  std::wstring typeText = WideFromAnsi(row.type);
+  LVITEMW type{};
   type.iSubItem = 1;
-  type.pszText = const_cast<char*>(row.type.c_str());
-  SendMessageA(list, LVM_SETITEMTEXTA, index, reinterpret_cast<LPARAM>(&type));
+  type.pszText = typeText.data();
+  SendMessageW(list, LVM_SETITEMTEXTW, index, reinterpret_cast<LPARAM>(&type));
 }
 
 void WallpaperDialogWindowWin::AppendRows(const std::vector<WallpaperRow>& rows) {
   HWND list = fileList_;
   if (!list || rows.empty()) return;
-  SendMessageA(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(RowCount()) + rows.size(), 0);
+  SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(RowCount()) + rows.size(), 0);
   BeginRowChanges();
   for (const WallpaperRow& row : rows) AppendRow(row, false);
   EndRowChanges();
@@ -275,59 +277,59 @@ void WallpaperDialogWindowWin::AppendRows(const std::vector<WallpaperRow>& rows)
 // tick it shows; without redrawing it does so once, at the end. Nested calls count.
 void WallpaperDialogWindowWin::BeginRowChanges() {
   HWND list = fileList_;
-  if (list && rowChangeDepth_++ == 0) SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  if (list && rowChangeDepth_++ == 0) SendMessageW(list, WM_SETREDRAW, FALSE, 0);
 }
 
 void WallpaperDialogWindowWin::EndRowChanges() {
   HWND list = fileList_;
   if (!list || rowChangeDepth_ == 0 || --rowChangeDepth_ > 0) return;
-  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
 }
 
 int WallpaperDialogWindowWin::RowCount() const {
-  return static_cast<int>(SendMessageA(fileList_, LVM_GETITEMCOUNT, 0, 0));
+  return static_cast<int>(SendMessageW(fileList_, LVM_GETITEMCOUNT, 0, 0));
 }
 
 bool WallpaperDialogWindowWin::IsRowTicked(int row) const {
-  const auto state = SendMessageA(fileList_, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK);
+  const auto state = SendMessageW(fileList_, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK);
   return ((state & LVIS_STATEIMAGEMASK) >> 12) == 2;
 }
 
 void WallpaperDialogWindowWin::SetRowTicked(int row, bool ticked) {
-  LVITEMA item{};
+  LVITEMW item{};
   item.stateMask = LVIS_STATEIMAGEMASK;
   item.state = INDEXTOSTATEIMAGEMASK(ticked ? 2 : 1);
-  SendMessageA(fileList_, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+  SendMessageW(fileList_, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
 }
 
 int WallpaperDialogWindowWin::SelectedRow() const {
   return static_cast<int>(
-      SendMessageA(fileList_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+      SendMessageW(fileList_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 void WallpaperDialogWindowWin::DeselectRow(int row) {
-  LVITEMA item{};
+  LVITEMW item{};
   item.stateMask = LVIS_SELECTED;
-  SendMessageA(fileList_, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+  SendMessageW(fileList_, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
 }
 
 bool WallpaperDialogWindowWin::IsSelectAllTicked() const {
-  return SendMessageA(Control(kWallpaperSelectAllId), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  return SendMessageW(Control(kWallpaperSelectAllId), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void WallpaperDialogWindowWin::SetSelectAllTicked(bool ticked) {
-  SendMessageA(Control(kWallpaperSelectAllId), BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(Control(kWallpaperSelectAllId), BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 LRESULT CALLBACK WallpaperDialogWindowWin::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    auto* self = static_cast<WallpaperDialogWindowWin*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    auto* self = static_cast<WallpaperDialogWindowWin*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     self->window_ = window;
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
-  auto* self = reinterpret_cast<WallpaperDialogWindowWin*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (!self || self->window_ != window) return DefWindowProcA(window, message, wParam, lParam);
+  auto* self = reinterpret_cast<WallpaperDialogWindowWin*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self || self->window_ != window) return DefWindowProcW(window, message, wParam, lParam);
   return self->OnMessage(message, wParam, lParam);
 }
 
@@ -372,12 +374,12 @@ LRESULT WallpaperDialogWindowWin::OnMessage(UINT message, WPARAM wParam, LPARAM 
       panel_ = nullptr;
       fileList_ = nullptr;
       Emit(WallpaperDialogEvent::Cancel);
-      return DefWindowProcA(gone, message, wParam, lParam);
+      return DefWindowProcW(gone, message, wParam, lParam);
     }
     default:
       break;
   }
-  return DefWindowProcA(window_, message, wParam, lParam);
+  return DefWindowProcW(window_, message, wParam, lParam);
 }
 
 void WallpaperDialogWindowWin::OnCommand(int id, UINT code) {
@@ -426,7 +428,7 @@ LRESULT WallpaperDialogWindowWin::OnNotify(const NMHDR& header) {
     case NM_RCLICK:
       // The list is still in the middle of its own change: look at it once it is done.
       if (!listEventPosted_ && window_) {
-        listEventPosted_ = PostMessageA(window_, kListViewEvent, 0, 0) != FALSE;
+        listEventPosted_ = PostMessageW(window_, kListViewEvent, 0, 0) != FALSE;
       }
       return 0;
     default:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/AnsiWide_win.h"
+#include "common/EnvironmentExpansion_win.h"
 #include "common/OsVersion_win.h"
 #include "settings/SettingsTexts.h"
 #include "settings/WallpaperDialog.h"
@@ -14,16 +15,6 @@
 
 namespace vistrel {
 namespace {
-
-std::string EnvironmentVariable(const char* name) {
-  std::vector<char> value(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetEnvironmentVariableA(name, value.data(), static_cast<DWORD>(value.size()));
-    if (length == 0) return {};
-    if (length < value.size()) return std::string(value.data(), length);
-    value.resize(length);
-  }
-}
 
 // Starts the folder-choice dialog on the dialog's current folder.
 int CALLBACK FolderChoiceCallback(HWND dialog, UINT message, LPARAM, LPARAM data) {
@@ -43,7 +34,7 @@ class WallpaperDialogSystemWin final : public WallpaperDialogSystem {
   }
 
   std::string ProgramFilesFolder() override {
-    const std::string value = EnvironmentVariable("ProgramFiles");
+    const std::string value = EnvironmentValue("ProgramFiles");
     return host_.expandEnvironmentText ? host_.expandEnvironmentText(value) : value;
   }
 
@@ -94,7 +85,8 @@ class WallpaperDialogSystemWin final : public WallpaperDialogSystem {
     }
     if (SUCCEEDED(ole)) OleUninitialize();
     if (unusable) {
-      MessageBoxA(window_.Handle(), texts::kFolderNameUnusable, texts::kFolderChoiceTitle, MB_OK | MB_ICONWARNING);
+      MessageBoxW(window_.Handle(), WideFromAnsi(texts::kFolderNameUnusable).c_str(),
+                  WideFromAnsi(texts::kFolderChoiceTitle).c_str(), MB_OK | MB_ICONWARNING);
     }
     if (!folder.empty() && folder.back() != '\\') folder += '\\';
     return folder;
@@ -120,7 +112,7 @@ class WallpaperDialogSystemWin final : public WallpaperDialogSystem {
 int EditWallpapers(const std::string& themePath, int themePosition, WallpaperSlotTable& slots,
                    const WallpaperDialogHost& host) {
   WallpaperDialog* running = nullptr;
-  WallpaperDialogWindowWin window(GetModuleHandleA(nullptr), host.mainWindow, [&running](WallpaperDialogEvent event) {
+  WallpaperDialogWindowWin window(GetModuleHandleW(nullptr), host.mainWindow, [&running](WallpaperDialogEvent event) {
     if (running) running->HandleEvent(event);
   });
   WallpaperDialogSystemWin system(host, window);
@@ -130,16 +122,16 @@ int EditWallpapers(const std::string& themePath, int themePosition, WallpaperSlo
 
   MSG message;
   while (!dialog.Ended()) {
-    const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got <= 0) {
       // The program is ending: leave the quit message for the main loop.
       if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
       dialog.HandleEvent(WallpaperDialogEvent::Cancel);
       break;
     }
-    if (!window.Handle() || !IsDialogMessageA(window.Handle(), &message)) {
+    if (!window.Handle() || !IsDialogMessageW(window.Handle(), &message)) {
       TranslateMessage(&message);
-      DispatchMessageA(&message);
+      DispatchMessageW(&message);
     }
   }
   dialog.Close();

@@ -10,9 +10,9 @@ LRESULT CALLBACK ContainerProc(HWND container, UINT message, WPARAM wParam, LPAR
   switch (message) {
     case WM_NOTIFY:
     case WM_COMMAND:
-      return SendMessageA(GetParent(container), message, wParam, lParam);
+      return SendMessageW(GetParent(container), message, wParam, lParam);
     default:
-      return DefWindowProcA(container, message, wParam, lParam);
+      return DefWindowProcW(container, message, wParam, lParam);
   }
 }
 
@@ -51,30 +51,30 @@ HFONT ScaledGuiFont::ForDpi(int dpi) {
   previous_ = made_;
   made_ = nullptr;
   const int systemDpi = SystemDpi();
-  LOGFONTA font{};
-  if (GetObjectA(GuiFont(), sizeof font, &font) != sizeof font) return Get();
+  LOGFONTW font{};
+  if (GetObjectW(GuiFont(), sizeof font, &font) != sizeof font) return Get();
   // The stock font is made for the system's scale, by Wine not always at a whole size in points.
   const int height = FontHeightForDpi(font.lfHeight, systemDpi, dpi);
   if (height != font.lfHeight) {
     font.lfHeight = height;
     font.lfWidth = MulDiv(font.lfWidth, dpi, systemDpi);
-    made_ = CreateFontIndirectA(&font);
+    made_ = CreateFontIndirectW(&font);
   }
   return Get();
 }
 
-void RegisterFaceWindowClass(HINSTANCE instance, const char* name, WNDPROC proc, HICON icon) {
-  WNDCLASSA windowClass{};
+void RegisterFaceWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc, HICON icon) {
+  WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = proc;
   windowClass.hInstance = instance;
   windowClass.hIcon = icon;
-  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = name;
-  RegisterClassA(&windowClass);
+  RegisterClassW(&windowClass);
 }
 
-void RegisterContainerClass(HINSTANCE instance, const char* name) {
+void RegisterContainerClass(HINSTANCE instance, const wchar_t* name) {
   RegisterFaceWindowClass(instance, name, ContainerProc, nullptr);
 }
 

@@ -46,10 +46,10 @@ class ScaledGuiFont {
 };
 
 // A top-level window with the dialog face, the arrow cursor and `icon` (may be null).
-void RegisterFaceWindowClass(HINSTANCE instance, const char* name, WNDPROC proc, HICON icon);
+void RegisterFaceWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc, HICON icon);
 
 // A container for controls: what they report (WM_NOTIFY, WM_COMMAND) goes on to the window
 // that holds the container, where the controls' logic lives.
-void RegisterContainerClass(HINSTANCE instance, const char* name);
+void RegisterContainerClass(HINSTANCE instance, const wchar_t* name);
 
 }  // namespace vistrel

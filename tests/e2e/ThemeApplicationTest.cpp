@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/AnsiWide_win.h"
 #include "doubles/personalization/Install.h"
 #include "e2e/support/FaultTable.h"
 #include "e2e/support/Wine.h"
@@ -288,11 +289,12 @@ TEST_F(ThemeApplication, AThemeFileThatIsGoneCostsNoWait) {
 }
 
 TEST_F(ThemeApplication, TheLogonSoundIsPlayedAboveWindows7) {
-  WriteFile(box_.Path("Themen\\Anmeldung.wav"), SilentWav(1500));
+  // Named beyond ASCII: the name reaches the multimedia commands as it is on every code page.
+  WriteFile(box_.Path("Themen\\Begr\xFC\xDF" "ung.wav"), SilentWav(1500));
   // As Windows writes theme files: the logon sound under "...\WindowsLogon\.Current".
   const std::string theme = Theme("Klang.theme",
       "[Theme]\r\nDisplayName=Klang\r\n\r\n[AppEvents\\Schemes\\Apps\\.Default\\WindowsLogon\\.Current]\r\n"
-      "DefaultValue=%VISTREL_E2E_THEMES%\\Anmeldung.wav\r\n");
+      "DefaultValue=%VISTREL_E2E_THEMES%\\Begr\xFC\xDF" "ung.wav\r\n");
   const std::string notDue = SettingsFile(1, 7, "Entry0 = " + theme + "\r\nEntry1 = B.theme\r\n", "");
   // Above Windows 7: 1500 ms of sound, a wait of (1500 + 1200) rounded down to 2000 ms.
   const LauncherRun played = RunLauncher("win10", notDue);
@@ -309,7 +311,7 @@ TEST_F(ThemeApplication, TheLogonSoundIsPlayedAboveWindows7) {
 
   // A sound file that is missing: the open fails, nothing is waited for. Any wait would be
   // 1000 ms at least; what the run takes beyond the Windows 7 run is the failed open.
-  DeleteFileA(box_.Path("Themen\\Anmeldung.wav").c_str());
+  DeleteFileW(WideFromAnsi(box_.Path("Themen\\Begr\xFC\xDF" "ung.wav")).c_str());
   const LauncherRun missing = RunLauncher("win10", notDue);
   ASSERT_EQ(missing.exitCode, DWORD{0});
   EXPECT_LT(missing.milliseconds - windows7.milliseconds, 1000) << "a missing sound was waited for";

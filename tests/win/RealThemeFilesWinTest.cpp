@@ -129,13 +129,15 @@ TEST_F(RealThemeFiles, AFileLargerThanAnyThemeIsNotRead) {
   EXPECT_FALSE(ReadThemeFile(files, Make(windows_ + "a.themepack", group)));
 }
 
+// Whatever the system's code page: this test also runs under Russian and Japanese ones.
 TEST(AnsiWide, OnlyExactNamesComeBack) {
-  ASSERT_EQ(GetACP(), 1252u) << "the test environment sets a Western locale";
   EXPECT_EQ(AnsiFromWide(L"C:\\Zo\u00EB\\\u20AC \u201E\u201C.jpg"), "C:\\Zo\xEB\\\x80 \x84\x93.jpg");
   EXPECT_EQ(AnsiFromWide(L"C:\\\u0151.jpg"), std::nullopt);   // best fit would give "o"
   EXPECT_EQ(AnsiFromWide(L"C:\\\u03A9mega.theme"), std::nullopt);
   EXPECT_EQ(AnsiFromWide(L""), "");
   EXPECT_EQ(WideFromAnsi("C:\\Zo\xEB\\\x80.jpg"), L"C:\\Zo\u00EB\\\u20AC.jpg");
+  // Another program's title is only compared: what Windows-1252 lacks stays a character.
+  EXPECT_EQ(ComparableAnsiFromWide(L"\u041F\u0435 Anpassung \u00E4"), "\x1A\x1A Anpassung \xE4");
 }
 
 }  // namespace

@@ -6,18 +6,6 @@
 
 #include "DoubleWindow.h"
 
-namespace {
-
-std::string ToAnsi(const wchar_t* text) {
-  if (!text) return {};
-  const int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string result(size > 0 ? size - 1 : 0, '\0');
-  if (size > 1) WideCharToMultiByte(CP_ACP, 0, text, -1, result.data(), size, nullptr, nullptr);
-  return result;
-}
-
-}  // namespace
-
 extern "C" __declspec(dllexport) LONG CALLBACK CPlApplet(HWND, UINT message, LPARAM lParam1,
                                                           LPARAM lParam2) {
   switch (message) {
@@ -39,7 +27,8 @@ extern "C" __declspec(dllexport) LONG CALLBACK CPlApplet(HWND, UINT message, LPA
       return 0;
     }
     case CPL_STARTWPARMSW:
-      vistrel::doubles::RunPersonalizationWindow(ToAnsi(reinterpret_cast<const wchar_t*>(lParam2)));
+      vistrel::doubles::RunPersonalizationWindow(
+          vistrel::doubles::Cp1252Text(reinterpret_cast<const wchar_t*>(lParam2)));
       return TRUE;  // handled: no CPL_DBLCLK follows
     case CPL_STARTWPARMSA:
       vistrel::doubles::RunPersonalizationWindow(reinterpret_cast<const char*>(lParam2));

@@ -16,7 +16,7 @@ std::string Env(const char* name, const char* fallback) {
   return value && *value ? value : fallback;
 }
 
-// "U+8A2D U+5B9A" by its code points, any other text from the ANSI code page.
+// "U+8A2D U+5B9A" by its code points, any other text from Windows-1252.
 std::wstring WideTitle(const std::string& title) {
   std::wstring wide;
   if (title.rfind("U+", 0) == 0) {
@@ -26,9 +26,9 @@ std::wstring WideTitle(const std::string& title) {
     }
     return wide;
   }
-  const int size = MultiByteToWideChar(CP_ACP, 0, title.c_str(), -1, nullptr, 0);
+  const int size = MultiByteToWideChar(1252, 0, title.c_str(), -1, nullptr, 0);
   wide.resize(size > 0 ? size - 1 : 0);
-  if (size > 1) MultiByteToWideChar(CP_ACP, 0, title.c_str(), -1, wide.data(), size);
+  if (size > 1) MultiByteToWideChar(1252, 0, title.c_str(), -1, wide.data(), size);
   return wide;
 }
 
@@ -149,6 +149,14 @@ void HandOver(const std::string& name, const std::string& arguments) {
 
 }  // namespace
 
+std::string Cp1252Text(const wchar_t* text) {
+  if (!text) return {};
+  const int size = WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, text, -1, nullptr, 0, "?", nullptr);
+  std::string result(size > 0 ? size - 1 : 0, '\0');
+  if (size > 1) WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, text, -1, result.data(), size, "?", nullptr);
+  return result;
+}
+
 void LogLine(const std::string& line) {
   const std::string path = Env("VISTREL_DOUBLE_LOG", "");
   if (path.empty()) return;
@@ -163,7 +171,8 @@ void LogLine(const std::string& line) {
 
 void RunPersonalizationWindow(const std::string& receivedFile) {
   LogLine("pid " + std::to_string(GetCurrentProcessId()));
-  LogLine(std::string("command ") + GetCommandLineA());
+  LogLine("code page " + std::to_string(GetACP()));
+  LogLine("command " + Cp1252Text(GetCommandLineW()));
   LogLine("file " + receivedFile);
   const std::string mode = Env("VISTREL_DOUBLE_MODE", "window");
   if (mode == "nowindow") {

@@ -3,7 +3,7 @@
 // program under test:
 //   VISTREL_DOUBLE_LOG    file that receives one line per event (none: no log)
 //   VISTREL_DOUBLE_TITLE  window title (default "Anpassung"); "U+8A2D U+5B9A" names the title by
-//                         its code points, for titles the ANSI code page cannot hold
+//                         its code points, for titles Windows-1252 cannot hold
 //   VISTREL_DOUBLE_MODE   "window" (default), "nowindow" (log and end without a window), or
 //                         "hung" (open the window, then answer no message for 15 s)
 //   VISTREL_DOUBLE_SHAPE  where the window opens, as Windows shows the personalization window:
@@ -15,13 +15,18 @@
 //                         program named SystemSettings.exe), as on Windows 10 and 11.
 //                         The started stand-in then hands over and ends, as the real ones do.
 //   VISTREL_DOUBLE_DELAY  milliseconds before the window opens (default 0)
-// Log lines: "pid N", "command <command line>", "file <theme path received>", "window <title>",
-// "hidden", "WM_CLOSE", "0x0290 13" (any wParam shown in decimal), "end".
+// Log lines: "pid N", "code page N" (the stand-in's own), "command <command line>",
+// "file <theme path received>", "window <title>", "hidden", "WM_CLOSE", "0x0290 13" (any wParam
+// shown in decimal), "end".
 #include <string>
 
 namespace vistrel::doubles {
 
 void LogLine(const std::string& line);
+
+// What a stand-in received, in Windows-1252 as the tests write their expectations, whatever the
+// stand-in's own code page ("?" for what Windows-1252 lacks).
+std::string Cp1252Text(const wchar_t* text);
 
 // Logs the start and what was received, shows the window and serves it until it is closed (or
 // for at most 60 s, so that no stand-in outlives its test by long).

@@ -74,11 +74,14 @@ inline std::vector<std::string> LogValues(const std::vector<std::string>& log, c
   return values;
 }
 
-// The events after the start lines (pid, command, file): window, hidden, WM_CLOSE, ...
+// The events after the start lines (pid, code page, command, file): window, hidden, WM_CLOSE, ...
 inline std::vector<std::string> LogEvents(const std::vector<std::string>& log) {
   std::vector<std::string> events;
   for (const std::string& line : log) {
-    if (line.rfind("pid ", 0) == 0 || line.rfind("command ", 0) == 0 || line.rfind("file ", 0) == 0) continue;
+    if (line.rfind("pid ", 0) == 0 || line.rfind("code page ", 0) == 0 || line.rfind("command ", 0) == 0 ||
+        line.rfind("file ", 0) == 0) {
+      continue;
+    }
     events.push_back(line);
   }
   return events;

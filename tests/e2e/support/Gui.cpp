@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/AnsiWide_win.h"
+
 namespace vistrel::e2e {
 namespace {
 
@@ -63,6 +65,13 @@ std::string RemoteMemory::ReadText(std::size_t offset, std::size_t maxSize) cons
   return text;
 }
 
+std::string RemoteMemory::ReadWideText(std::size_t offset, std::size_t maxCharacters) const {
+  std::wstring text(maxCharacters, L'\0');
+  Read(text.data(), maxCharacters * sizeof(wchar_t), offset);
+  text.resize(std::min(text.find(L'\0'), maxCharacters));
+  return ComparableAnsiFromWide(text);
+}
+
 RECT RectInParent(HWND child) {
   RECT rect{};
   GetWindowRect(child, &rect);
@@ -78,20 +87,7 @@ std::vector<HWND> ChildWindows(HWND parent) {
   return children;
 }
 
-std::vector<std::string> ListViewRows(HWND list) {
-  const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-  std::vector<std::string> rows;
-  RemoteMemory memory(list, sizeof(LVITEMA) + kTextRoom);
-  for (int row = 0; row < count; ++row) {
-    LVITEMA item{};
-    item.pszText = reinterpret_cast<char*>(memory.Address(sizeof item));
-    item.cchTextMax = static_cast<int>(kTextRoom);
-    memory.Write(&item, sizeof item);
-    SendMessageA(list, LVM_GETITEMTEXTA, row, memory.Address());
-    rows.push_back(memory.ReadText(sizeof item, kTextRoom));
-  }
-  return rows;
-}
+std::vector<std::string> ListViewRows(HWND list) { return ListViewColumnTexts(list, 0); }
 
 std::vector<int> ListViewSelectedRows(HWND list) {
   std::vector<int> rows;
@@ -116,14 +112,14 @@ void ListViewSelect(HWND list, const std::vector<int>& rows) {
 }
 
 std::string ListViewColumnText(HWND list, int column) {
-  RemoteMemory memory(list, sizeof(LVCOLUMNA) + kTextRoom);
-  LVCOLUMNA header{};
+  RemoteMemory memory(list, sizeof(LVCOLUMNW) + kTextRoom * sizeof(wchar_t));
+  LVCOLUMNW header{};
   header.mask = LVCF_TEXT;
-  header.pszText = reinterpret_cast<char*>(memory.Address(sizeof header));
+  header.pszText = reinterpret_cast<wchar_t*>(memory.Address(sizeof header));
   header.cchTextMax = static_cast<int>(kTextRoom);
   memory.Write(&header, sizeof header);
-  if (!SendMessageA(list, LVM_GETCOLUMNA, column, memory.Address())) return {};
-  return memory.ReadText(sizeof header, kTextRoom);
+  if (!SendMessageW(list, LVM_GETCOLUMNW, column, memory.Address())) return {};
+  return memory.ReadWideText(sizeof header, kTextRoom);
 }
 
 RECT ListViewRowRect(HWND list, int row) {
@@ -137,10 +133,10 @@ RECT ListViewRowRect(HWND list, int row) {
 }
 
 StatusField StatusBarField(HWND bar, int field) {
-  const LRESULT lengthAndType = SendMessageA(bar, SB_GETTEXTLENGTHA, field, 0);
-  RemoteMemory memory(bar, kTextRoom);
-  SendMessageA(bar, SB_GETTEXTA, field, memory.Address());
-  return {memory.ReadText(0, kTextRoom), HIWORD(lengthAndType)};
+  const LRESULT lengthAndType = SendMessageW(bar, SB_GETTEXTLENGTHW, field, 0);
+  RemoteMemory memory(bar, kTextRoom * sizeof(wchar_t));
+  SendMessageW(bar, SB_GETTEXTW, field, memory.Address());
+  return {memory.ReadWideText(0, kTextRoom), HIWORD(lengthAndType)};
 }
 
 std::vector<int> StatusBarEdges(HWND bar) {
@@ -157,9 +153,8 @@ std::vector<std::string> ComboBoxItems(HWND combo) {
   for (int i = 0; i < count; ++i) {
     std::wstring wide(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
     SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(wide.data()));
-    char text[kTextRoom] = "";
-    WideCharToMultiByte(1252, 0, wide.c_str(), -1, text, sizeof text, nullptr, nullptr);
-    items.emplace_back(text);
+    wide.resize(wide.find(L'\0'));
+    items.push_back(ComparableAnsiFromWide(wide));
   }
   return items;
 }
@@ -173,16 +168,16 @@ void ComboBoxChoose(HWND combo, int index) {
 std::vector<Tool> TooltipTools(HWND tooltip) {
   std::vector<Tool> tools;
   const int count = static_cast<int>(SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0));
-  RemoteMemory memory(tooltip, sizeof(TOOLINFOA) + kTextRoom);
+  RemoteMemory memory(tooltip, sizeof(TOOLINFOW) + kTextRoom * sizeof(wchar_t));
   for (int i = 0; i < count; ++i) {
-    TOOLINFOA tool{};
-    tool.cbSize = TTTOOLINFOA_V2_SIZE;
-    tool.lpszText = reinterpret_cast<char*>(memory.Address(sizeof tool));
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.lpszText = reinterpret_cast<wchar_t*>(memory.Address(sizeof tool));
     memory.Write(&tool, sizeof tool);
-    if (!SendMessageA(tooltip, TTM_ENUMTOOLSA, i, memory.Address())) continue;
+    if (!SendMessageW(tooltip, TTM_ENUMTOOLSW, i, memory.Address())) continue;
     memory.Read(&tool, sizeof tool);
     const HWND window = (tool.uFlags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.uId) : tool.hwnd;
-    tools.push_back({window, memory.ReadText(sizeof tool, kTextRoom)});
+    tools.push_back({window, memory.ReadWideText(sizeof tool, kTextRoom)});
   }
   return tools;
 }
@@ -216,9 +211,7 @@ HWND WaitForTitledWindow(DWORD processId, const std::string& title, Milliseconds
 std::vector<std::string> OpenFileDialogTypes(HWND dialog) { return ComboBoxItems(GetDlgItem(dialog, cmb1)); }
 
 void OpenFileDialogChoose(HWND dialog, const std::string& names) {
-  HWND edit = FileNameEdit(dialog);
-  SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(names.c_str()));
-  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  OpenFileDialogChoose(dialog, WideFromAnsi(names));
 }
 
 void OpenFileDialogChoose(HWND dialog, const std::wstring& names) {
@@ -249,15 +242,15 @@ void OpenFileDialogCancel(HWND dialog) {
 std::vector<std::string> ListViewColumnTexts(HWND list, int column) {
   const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
   std::vector<std::string> texts;
-  RemoteMemory memory(list, sizeof(LVITEMA) + kTextRoom);
+  RemoteMemory memory(list, sizeof(LVITEMW) + kTextRoom * sizeof(wchar_t));
   for (int row = 0; row < count; ++row) {
-    LVITEMA item{};
+    LVITEMW item{};
     item.iSubItem = column;
-    item.pszText = reinterpret_cast<char*>(memory.Address(sizeof item));
+    item.pszText = reinterpret_cast<wchar_t*>(memory.Address(sizeof item));
     item.cchTextMax = static_cast<int>(kTextRoom);
     memory.Write(&item, sizeof item);
-    SendMessageA(list, LVM_GETITEMTEXTA, row, memory.Address());
-    texts.push_back(memory.ReadText(sizeof item, kTextRoom));
+    SendMessageW(list, LVM_GETITEMTEXTW, row, memory.Address());
+    texts.push_back(memory.ReadWideText(sizeof item, kTextRoom));
   }
   return texts;
 }
@@ -325,15 +318,15 @@ std::vector<std::string> FolderDialogTexts(HWND dialog) {
 namespace {
 
 std::string TreeItemText(HWND tree, HTREEITEM handle) {
-  RemoteMemory memory(tree, sizeof(TVITEMA) + kTextRoom);
-  TVITEMA item{};
+  RemoteMemory memory(tree, sizeof(TVITEMW) + kTextRoom * sizeof(wchar_t));
+  TVITEMW item{};
   item.mask = TVIF_TEXT;
   item.hItem = handle;
-  item.pszText = reinterpret_cast<char*>(memory.Address(sizeof item));
+  item.pszText = reinterpret_cast<wchar_t*>(memory.Address(sizeof item));
   item.cchTextMax = static_cast<int>(kTextRoom);
   memory.Write(&item, sizeof item);
-  if (!SendMessageA(tree, TVM_GETITEMA, 0, memory.Address())) return {};
-  return memory.ReadText(sizeof item, kTextRoom);
+  if (!SendMessageW(tree, TVM_GETITEMW, 0, memory.Address())) return {};
+  return memory.ReadWideText(sizeof item, kTextRoom);
 }
 
 HTREEITEM TreeNext(HWND tree, UINT relation, HTREEITEM from) {

@@ -26,6 +26,8 @@ class RemoteMemory {
   void Write(const void* data, std::size_t size, std::size_t offset = 0);
   void Read(void* data, std::size_t size, std::size_t offset = 0) const;
   std::string ReadText(std::size_t offset, std::size_t maxSize) const;
+  // UTF-16 text, in Windows-1252 (a character that it lacks as the control character SUB).
+  std::string ReadWideText(std::size_t offset, std::size_t maxCharacters) const;
 
  private:
   HANDLE process_ = nullptr;

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "common/AnsiWide_win.h"
+
 namespace vistrel::e2e {
 namespace {
 
@@ -24,55 +26,64 @@ std::string EnvOrEmpty(const char* name) {
   return value ? value : "";
 }
 
-void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((dir + "*").c_str(), &found);
+// A test's texts are Windows-1252, and the test may run on another code page: every path goes to
+// Windows as UTF-16.
+std::wstring Wide(const std::string& text) { return WideFromAnsi(text); }
+
+void RemoveTree(const std::wstring& dir) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((dir + L"*").c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     do {
-      const std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string path = dir + name;
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = dir + name;
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path + "\\");
+        RemoveTree(path + L"\\");
       } else {
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path.c_str());
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
       }
-    } while (FindNextFileA(search, &found));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
   }
-  RemoveDirectoryA(dir.c_str());
+  RemoveDirectoryW(dir.c_str());
 }
 
 // The environment block of this process with some variables replaced, sorted as Windows wants.
-std::string EnvironmentBlock(const std::map<std::string, std::string>& changes) {
-  std::map<std::string, std::string> vars;  // upper-case name -> "Name=value"
-  auto upper = [](std::string s) {
-    for (char& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+std::wstring EnvironmentBlock(const std::map<std::string, std::string>& changes) {
+  std::map<std::wstring, std::wstring> vars;  // upper-case name -> "Name=value"
+  auto upper = [](std::wstring s) {
+    for (wchar_t& c : s) c = static_cast<wchar_t>(towupper(c));
     return s;
   };
-  char* block = GetEnvironmentStringsA();
-  for (const char* p = block; *p; p += strlen(p) + 1) {
-    const std::string entry = p;
-    const size_t eq = entry.find('=', 1);
-    if (eq == std::string::npos) continue;
+  wchar_t* block = GetEnvironmentStringsW();
+  for (const wchar_t* p = block; *p; p += wcslen(p) + 1) {
+    const std::wstring entry = p;
+    const size_t eq = entry.find(L'=', 1);
+    if (eq == std::wstring::npos) continue;
     vars[upper(entry.substr(0, eq))] = entry;
   }
-  FreeEnvironmentStringsA(block);
+  FreeEnvironmentStringsW(block);
   for (const auto& [name, value] : changes) {
     if (value.empty()) {
-      vars.erase(upper(name));
+      vars.erase(upper(Wide(name)));
     } else {
-      vars[upper(name)] = name + "=" + value;
+      vars[upper(Wide(name))] = Wide(name + "=" + value);
     }
   }
-  std::string result;
-  for (const auto& [key, entry] : vars) result += entry + '\0';
-  result += '\0';
+  std::wstring result;
+  for (const auto& [key, entry] : vars) result += entry + L'\0';
+  result += L'\0';
   return result;
 }
 
 }  // namespace
+
+unsigned CodePageOfTheRun() {
+  const std::string codePage = EnvOrEmpty("VISTREL_TEST_CODE_PAGE");
+  return codePage.empty() ? 1252u : static_cast<unsigned>(std::stoul(codePage));
+}
 
 std::string ProgramDir() { return WithBackslash(EnvOrEmpty("VISTREL_BIN_DIR")); }
 std::string TestBinDir() { return WithBackslash(EnvOrEmpty("VISTREL_TEST_BIN_DIR")); }
@@ -80,36 +91,36 @@ std::string SourceDir() { return WithBackslash(EnvOrEmpty("VISTREL_SOURCE_DIR"))
 std::string DistDir() { return WithBackslash(EnvOrEmpty("VISTREL_DIST_DIR")); }
 
 std::string ShellFolder(int csidl) {
-  char path[MAX_PATH] = "";
-  SHGetFolderPathA(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, 0, path);
-  return WithBackslash(path);
+  wchar_t path[MAX_PATH] = L"";
+  SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, 0, path);
+  return WithBackslash(ComparableAnsiFromWide(path));
 }
 
 Sandbox::Sandbox(const std::string& name, const std::string& parent) {
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  dir_ = WithBackslash(parent.empty() ? std::string(temp) : parent) + "vistrel-" + name + "-" + std::to_string(GetCurrentProcessId()) + "\\";
-  RemoveTree(dir_);
-  CreateDirectoryA(dir_.c_str(), nullptr);
+  wchar_t temp[MAX_PATH] = L"";
+  GetTempPathW(MAX_PATH, temp);
+  dir_ = WithBackslash(parent.empty() ? ComparableAnsiFromWide(temp) : parent) + "vistrel-" + name + "-" + std::to_string(GetCurrentProcessId()) + "\\";
+  RemoveTree(Wide(dir_));
+  CreateDirectoryW(Wide(dir_).c_str(), nullptr);
 }
 
-Sandbox::~Sandbox() { RemoveTree(dir_); }
+Sandbox::~Sandbox() { RemoveTree(Wide(dir_)); }
 
 std::string Sandbox::CopyProgram(const std::string& exeName) const {
   const std::string target = dir_ + exeName;
-  CopyFileA((ProgramDir() + exeName).c_str(), target.c_str(), FALSE);
+  CopyFileW(Wide(ProgramDir() + exeName).c_str(), Wide(target).c_str(), FALSE);
   return target;
 }
 
 std::vector<std::string> Sandbox::List(const std::string& relative) const {
   std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((WithBackslash(dir_ + relative) + "*").c_str(), &found);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(Wide(WithBackslash(dir_ + relative) + "*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    const std::string name = found.cFileName;
+    const std::string name = ComparableAnsiFromWide(found.cFileName);
     if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &found));
+  } while (FindNextFileW(search, &found));
   FindClose(search);
   return names;
 }
@@ -179,15 +190,13 @@ ScopedScreenSize::~ScopedScreenSize() { SetScreenSize(1024, 768); }
 
 Process::Process(const std::string& exe, const std::map<std::string, std::string>& environment,
                  const std::string& workingDir, const std::string& arguments) {
-  std::string commandLine = "\"" + exe + "\"";
-  if (!arguments.empty()) commandLine += " " + arguments;
-  std::string env = EnvironmentBlock(environment);
-  std::string dir = workingDir;
-  if (dir.empty()) dir = exe.substr(0, exe.find_last_of('\\') + 1);
-  STARTUPINFOA startup{};
+  std::wstring commandLine = Wide("\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments));
+  std::wstring env = EnvironmentBlock(environment);
+  const std::wstring dir = Wide(workingDir.empty() ? exe.substr(0, exe.find_last_of('\\') + 1) : workingDir);
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, env.data(),
+  if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, env.data(),
                      dir.c_str(), &startup, &info)) {
     CloseHandle(info.hThread);
     process_ = info.hProcess;
@@ -218,15 +227,15 @@ void Process::Kill() {
 }
 
 std::string WindowText(HWND window) {
-  char buffer[4096] = "";
-  GetWindowTextA(window, buffer, sizeof buffer);
-  return buffer;
+  wchar_t buffer[4096] = L"";
+  const int length = GetWindowTextW(window, buffer, 4096);
+  return ComparableAnsiFromWide(std::wstring_view(buffer, length > 0 ? static_cast<std::size_t>(length) : 0));
 }
 
 std::string ClassName(HWND window) {
-  char buffer[256] = "";
-  GetClassNameA(window, buffer, sizeof buffer);
-  return buffer;
+  wchar_t buffer[256] = L"";
+  const int length = GetClassNameW(window, buffer, 256);
+  return ComparableAnsiFromWide(std::wstring_view(buffer, length > 0 ? static_cast<std::size_t>(length) : 0));
 }
 
 std::vector<HWND> TopLevelWindows(DWORD processId) {
@@ -265,33 +274,45 @@ std::string MessageBoxText(HWND box) {
 }
 
 bool FileExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string bytes;
+  char chunk[65536];
+  DWORD got = 0;
+  while (::ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+  CloseHandle(file);
+  return bytes;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
 }
 
 std::string AutostartLink() { return ShellFolder(CSIDL_STARTUP) + "Vistrel_Launch.lnk"; }
 
 ScopedAutostartLink::ScopedAutostartLink(bool present) {
-  DeleteFileA(AutostartLink().c_str());
+  DeleteFileW(Wide(AutostartLink()).c_str());
   if (present) WriteFile(AutostartLink(), "");
 }
 
-ScopedAutostartLink::~ScopedAutostartLink() { DeleteFileA(AutostartLink().c_str()); }
+ScopedAutostartLink::~ScopedAutostartLink() { DeleteFileW(Wide(AutostartLink()).c_str()); }
 
 std::string DesktopWallpaper() {
-  char value[1024] = {};
+  // As UTF-16, the registry's own form: the 8-bit reading would depend on the code page.
+  wchar_t value[1024] = {};
   DWORD size = sizeof value;
-  RegGetValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", RRF_RT_REG_SZ, nullptr, value, &size);
-  return value;
+  RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"Wallpaper", RRF_RT_REG_SZ, nullptr, value, &size);
+  return ComparableAnsiFromWide(value);
 }
 
 void ResetDesktopWallpaper() {

@@ -16,6 +16,12 @@ namespace vistrel::e2e {
 using namespace std::chrono_literals;
 using Milliseconds = std::chrono::milliseconds;
 
+// The system code page of this run, which the programs it starts inherit: 1252, or what
+// VISTREL_TEST_CODE_PAGE says when the run has a Russian (1251) or Japanese (932) locale. The
+// helpers here hand their Windows-1252 texts to Windows in UTF-16, so that they mean the same
+// on every code page.
+unsigned CodePageOfTheRun();
+
 // Folder of the freshly built Vistrel.exe and Vistrel_Launch.exe (trailing backslash).
 std::string ProgramDir();
 // Folder of the test executables and the stand-ins built beside them (trailing backslash).
