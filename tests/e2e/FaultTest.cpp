@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <random>
 #include <set>
 
 #include "doubles/personalization/Install.h"
@@ -498,6 +499,118 @@ TEST_F(Fault, BothProgramsWriteWhereverTheFileCanBeWritten) {
     settings.reset();
     cleanUp();
   }
+}
+
+// A reader that lets others write keeps the rename out, so each program writes the file in place
+// (slowed for the purpose), and is ended at a random moment inside that write, 100 times each.
+// The next run of the other program finds the old content or the new one and leaves it whole,
+// with no copy beside it. The rows count the kills that left a cut or mixed file behind: the
+// moments that the copy beside the file is there for.
+TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
+  const std::string settingsExe = box_.CopyProgram(kSettingsProgram);
+  // Long enough for the slowed write to take a while: 400 themes (the files need not exist).
+  std::string old = OldContent();
+  std::string themes;
+  for (int row = 2; row < 400; ++row) {
+    themes += "Entry" + std::to_string(row) + "=" + box_.Path("Themen\\Thema " + std::to_string(row) + ".theme") + "\r\n";
+  }
+  old.insert(old.find("[Wallpapers]"), themes);
+  constexpr std::size_t kSealSize = 36;  // what the copy holds beyond the content
+  constexpr int kKills = 100;
+  std::mt19937 random(23);
+  auto slowly = [](std::map<std::string, std::string> environment) {
+    environment["VISTREL_TEST_SLOW_REWRITE"] = "1";
+    return environment;
+  };
+  HANDLE reader = INVALID_HANDLE_VALUE;
+  auto holdFile = [&] {
+    reader = CreateFileA(File().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  };
+  auto letGo = [&] {
+    CloseHandle(reader);
+    reader = INVALID_HANDLE_VALUE;
+  };
+  // Until the complete copy of `content` lies beside the file: the write in place starts now.
+  auto untilCopied = [&](const std::string& content, Process& writer) {
+    const auto deadline = Clock::now() + 60s;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    while (Clock::now() < deadline && !writer.Wait(0ms)) {
+      if (GetFileAttributesExA((File() + ".tmp").c_str(), GetFileExInfoStandard, &data) && data.nFileSizeHigh == 0 &&
+          data.nFileSizeLow == content.size() + kSealSize) {
+        return true;
+      }
+      Sleep(1);
+    }
+    return false;
+  };
+  // A moment inside the write: about 60 pieces, each 2 ms or more apart.
+  auto killInside = [&](Process& writer) {
+    Sleep(static_cast<DWORD>(random() % 160));
+    writer.Kill();
+    EndChildrenOf(writer.Id());
+    letGo();
+  };
+  auto startSettings = [&](const std::map<std::string, std::string>& environment) {
+    auto settings = std::make_unique<Process>(settingsExe, environment);
+    HWND main = WaitForTitledWindow(settings->Id(), kTitle, 120s);
+    return std::make_pair(std::move(settings), main);
+  };
+  std::map<std::string, int> outcomes;
+  auto record = [&](const std::string& writer, const std::string& atKill, const std::string& after) {
+    ++outcomes[writer + " killed in its write in place: " + (atKill.starts_with("other") ? "cut or mixed" : atKill) +
+               "; after the next run: " + after];
+  };
+
+  // The launcher, then the settings program as the next run: it reads the file at its start.
+  const std::string rotated = Rotated(old);
+  const KnownContents launcherKnown{{"old", old}, {"new", rotated}};
+  for (int kill = 0; kill < kKills; ++kill) {
+    SCOPED_TRACE(kill);
+    Prepare(old);
+    holdFile();
+    Process run(launcher_, slowly(Environment()));
+    ASSERT_TRUE(untilCopied(rotated, run)) << "the launcher made no copy before writing in place";
+    killInside(run);
+    const std::string atKill = SettingsFileHeld(File(), launcherKnown);
+    auto [settings, main] = startSettings({{"APPDATA", box_.Path("AppData")}});
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(settings->Wait(30s), DWORD{0});
+    const std::string after = SettingsFileHeld(File(), launcherKnown);
+    EXPECT_TRUE(after == "old" || after == "new") << after;
+    record("launcher", atKill, after);
+  }
+
+  // "Übernehmen", then the launcher as the next run; it rotates whatever it finds.
+  Prepare(old);
+  {
+    auto [settings, main] = startSettings({{"APPDATA", box_.Path("AppData")}});
+    ASSERT_NE(main, nullptr);
+    PostClick(GetDlgItem(main, kIdBase + kApply));
+    ASSERT_EQ(settings->Wait(30s), DWORD{0});
+  }
+  const std::string saved = ReadFile(File());
+  const KnownContents settingsKnown{{"old", old}, {"saved", saved}, {"old rotated", Rotated(old)},
+                                    {"saved rotated", Rotated(saved)}};
+  for (int kill = 0; kill < kKills; ++kill) {
+    SCOPED_TRACE(kill);
+    Prepare(old);
+    auto [settings, main] = startSettings(slowly({{"APPDATA", box_.Path("AppData")}}));
+    ASSERT_NE(main, nullptr);
+    holdFile();
+    PostClick(GetDlgItem(main, kIdBase + kApply));
+    ASSERT_TRUE(untilCopied(saved, *settings)) << "the settings program made no copy before writing in place";
+    killInside(*settings);
+    const std::string atKill = SettingsFileHeld(File(), settingsKnown);
+    Process next(launcher_, Environment());
+    EXPECT_EQ(next.Wait(60s), DWORD{0});
+    const std::string after = SettingsFileHeld(File(), settingsKnown);
+    EXPECT_TRUE(after == "old rotated" || after == "saved rotated") << after;
+    record("settings program", atKill, after);
+  }
+  for (const auto& [outcome, count] : outcomes) std::printf("[ fault    ] %s: %d times\n", outcome.c_str(), count);
 }
 
 // A UTF-8 settings file whose wallpaper list holds € (in Windows-1252), Ω (not in it) and ü ß:
