@@ -117,41 +117,54 @@ bool IniFile::WriteBack() {
   if (!held_) held_ = storage_.OpenForRewriting(path_, created_);
   if (!held_) return Fail(storage_.LastFault());
   // A complete copy first: should the program end in the middle of the write, the next read
-  // finds the copy and finishes the write from it. In a folder that takes no new files there is
-  // no copy, and the write goes in unprotected.
-  const std::string copyPath = TemporaryPathFor(path_);
-  bool copied = false;
-  if (std::unique_ptr<StoredFile> copy = storage_.CreateExclusive(copyPath)) {
-    copied = copy->Write(SealedCopy(bytes)) && copy->Flush();
-    copy.reset();
-    if (!copied) storage_.Remove(copyPath);
+  // finds the copy and finishes the write from it. Where no copy can be made at all, the write
+  // goes in unprotected.
+  std::string copyPath;
+  for (const std::string& candidate : CopyPathsFor(path_)) {
+    if (std::unique_ptr<StoredFile> copy = storage_.CreateExclusive(candidate)) {
+      const bool complete = copy->Write(SealedCopy(bytes)) && copy->Flush();
+      copy.reset();
+      if (complete) {
+        copyPath = candidate;
+        break;
+      }
+      storage_.Remove(candidate);
+    }
   }
   const bool written = held_->Rewrite(bytes);
   const FileFault fault = storage_.LastFault();
   // A failed write in place stops before anything changes (the file grows first), so the old
   // content stands, and a copy left behind would put the new one in place at the next read.
-  if (copied) storage_.Remove(copyPath);
+  if (!copyPath.empty()) storage_.Remove(copyPath);
   return written || Fail(fault);
 }
 
 void IniFile::FinishInterruptedWrite(const std::string& path, StoredFile* file, bool writable, std::string& bytes) {
-  const std::string copyPath = TemporaryPathFor(path);
-  // A copy that a writer still holds is being made now, and is none of this reader's business.
-  IniFileStorage::Opened opened = storage_.OpenExisting(copyPath);
-  std::string copy;
-  if (!opened.file || !opened.file->ReadAll(copy)) return;
-  const std::optional<std::string> content = ContentOfSealedCopy(copy);
-  opened.file.reset();
-  if (content) {
-    // While the writer is still at work (or the file cannot be written here), the copy is what
-    // the file is about to hold.
-    bytes = *content;
-    if (!writable || !file->Rewrite(*content)) return;
-  } else if (!writable) {
-    return;
+  for (const std::string& copyPath : CopyPathsFor(path)) {
+    // A copy that a writer still holds is being made now, and is none of this reader's business.
+    IniFileStorage::Opened opened = storage_.OpenExisting(copyPath);
+    std::string copy;
+    if (!opened.file || !opened.file->ReadAll(copy)) continue;
+    const std::optional<std::string> content = ContentOfSealedCopy(copy);
+    opened.file.reset();
+    if (content) {
+      // While the writer is still at work (or the file cannot be written here), the copy is
+      // what the file is about to hold.
+      bytes = *content;
+      if (!writable || !file->Rewrite(*content)) return;
+    } else if (!writable) {
+      continue;
+    }
+    // Restored, or cut off before it was complete (the file itself was not touched then).
+    storage_.Remove(copyPath);
+    if (content) return;
   }
-  // Restored, or cut off before it was complete (the file itself was not touched then).
-  storage_.Remove(copyPath);
+}
+
+std::vector<std::string> IniFile::CopyPathsFor(const std::string& path) {
+  std::vector<std::string> paths{TemporaryPathFor(path)};
+  if (std::string spare = storage_.SpareCopyPath(path); !spare.empty()) paths.push_back(std::move(spare));
+  return paths;
 }
 
 bool IniFile::ReplaceWhole(const std::string& bytes) {

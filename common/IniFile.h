@@ -15,13 +15,14 @@
 // reached through a symbolic link is replaced where it lies, so that the link stays a link.
 // Where no replacement can be made (another program keeps the old file open, the folder lets
 // files be changed but not created), the content is written into the file itself instead. A
-// complete copy of it (common/SealedCopy.h) lies beside the file during that write, so that the
-// next read, by either program, finishes a write that was cut off. Only a folder that takes no
-// new files leaves no room for the copy.
+// complete copy of it (common/SealedCopy.h) lies beside the file during that write (in a
+// folder that takes no new files, in the storage's spare place), so that the next read, by
+// either program, finishes a write that was cut off.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/IniDocument.h"
 #include "common/IniFileStorage.h"
@@ -92,6 +93,8 @@ class IniFile {
   // Puts in place what a write into the file itself that was cut off left in its copy, when
   // `writable`, and gives it as `bytes` either way; drops a copy that was cut off itself.
   void FinishInterruptedWrite(const std::string& path, StoredFile* file, bool writable, std::string& bytes);
+  // Where the copy of a write in place may lie: beside the file, else the storage's spare place.
+  std::vector<std::string> CopyPathsFor(const std::string& path);
   bool ReplaceWhole(const std::string& bytes);
   bool Fail(FileFault fault);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/Cp1252.h"
+#include "common/SealedCopy.h"
 #include "common/SystemLibrary_win.h"
 
 namespace vistrel {
@@ -220,6 +221,15 @@ bool WindowsIniFileStorage::MoveReplacing(const std::string& from, const std::st
 void WindowsIniFileStorage::Remove(const std::string& path) {
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   DeleteFileA(path.c_str());
+}
+
+std::string WindowsIniFileStorage::SpareCopyPath(const std::string& path) {
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH) return {};
+  const std::optional<std::string> ansi =
+      Utf16ToCp1252(std::u16string_view(reinterpret_cast<const char16_t*>(folder), length));
+  return ansi ? *ansi + SpareCopyName(path) : std::string();
 }
 
 void WindowsIniFileStorage::Pause(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }

@@ -1,6 +1,9 @@
 #include "common/SealedCopy.h"
 
 #include <cstdint>
+#include <cstdio>
+
+#include "common/AnsiText.h"
 
 namespace vistrel {
 namespace {
@@ -49,6 +52,13 @@ std::optional<std::string> ContentOfSealedCopy(std::string_view copy) {
   if (NumberAt(seal.substr(kMark.size())) != content.size()) return std::nullopt;
   if (NumberAt(seal.substr(kMark.size() + 8)) != Checksum(content)) return std::nullopt;
   return std::string(content);
+}
+
+std::string SpareCopyName(std::string_view path) {
+  char name[40];
+  std::snprintf(name, sizeof name, "Vistrel-%016llx.copy",
+                static_cast<unsigned long long>(Checksum(LowerCaseAnsi(path))));
+  return name;
 }
 
 }  // namespace vistrel

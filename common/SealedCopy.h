@@ -16,4 +16,8 @@ std::string SealedCopy(std::string_view content);
 // The content of a complete sealed copy; nothing for anything else.
 std::optional<std::string> ContentOfSealedCopy(std::string_view copy);
 
+// The name of a file's copy in a folder shared by many files ("Vistrel-<16 hex digits>.copy"):
+// the same for every spelling of the path in another letter case.
+std::string SpareCopyName(std::string_view path);
+
 }  // namespace vistrel

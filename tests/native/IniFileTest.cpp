@@ -219,6 +219,11 @@ TEST(IniFile, InterruptedWriteLeavesOldOrNewContent) {
   const Surroundings surroundings[] = {
       {"replaced", [](FakeFileStorage&) {}},
       {"written in place beside a reader", [](FakeFileStorage& s) { s.heldByReader[kPath] = true; }},
+      {"written in place in a folder that takes no new files, the copy elsewhere",
+       [](FakeFileStorage& s) {
+         s.closedFolders.insert("C:\\Vistrel\\");
+         s.spareFolder = "C:\\Temp\\";
+       }},
   };
   for (const Surroundings& around : surroundings) {
     for (const bool create : {false, true}) {
@@ -291,6 +296,13 @@ TEST(IniFile, AReadFinishesAWriteThatWasCutOff) {
     EXPECT_EQ(storage.files, c.after);
     EXPECT_EQ(storage.openHandles, 0);
   }
+}
+
+TEST(SealedCopy, OneSpareNamePerFileInAnyLetterCase) {
+  EXPECT_EQ(SpareCopyName("C:\\Users\\Anna\\Vistrel.ini"), SpareCopyName("c:\\users\\anna\\VISTREL.INI"));
+  EXPECT_NE(SpareCopyName("C:\\Users\\Anna\\Vistrel.ini"), SpareCopyName("C:\\Users\\Ben\\Vistrel.ini"));
+  EXPECT_TRUE(SpareCopyName("C:\\x").starts_with("Vistrel-"));
+  EXPECT_EQ(SpareCopyName("C:\\x").size(), 8u + 16u + 5u);
 }
 
 TEST(SealedCopy, OnlyTheWholeCopyGivesItsContent) {
