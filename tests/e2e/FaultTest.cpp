@@ -613,6 +613,92 @@ TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
   for (const auto& [outcome, count] : outcomes) std::printf("[ fault    ] %s: %d times\n", outcome.c_str(), count);
 }
 
+// "Übernehmen" keeps what the user did not change: entries with characters that Windows-1252
+// lacks (the file stays UTF-8), a stored interval that the combo box has no item for, and a
+// link whose target does not exist yet (the target is made, the link stays).
+TEST_F(Fault, UebernehmenKeepsWhatTheUserDidNotChange) {
+  const std::string settingsExe = box_.CopyProgram(kSettingsProgram);
+  const std::string folder = box_.Path("AppData\\Vistrel");
+  const std::string target = box_.Path("AppData\\Vistrel\\Ziel.ini");
+  const std::string unixFolder = testing::UnixPath(folder);
+  ASSERT_FALSE(unixFolder.empty()) << "not under Wine";
+  const std::string omega = "C:\\themes\\\xCE\xA9mega.theme";
+  const std::string omegaWallpaper = "C:\\\xCE\xA9mega.jpg*0";
+  struct Case {
+    std::string what;
+    std::function<void()> setUp;
+    std::string readFrom;
+    std::function<bool(const std::string&)> kept;
+    std::function<void()> beforeClick = [] {};
+  };
+  const Case cases[] = {
+      {"UTF-8 with omega in a theme path and a wallpaper",
+       [&] {
+         Prepare("\xEF\xBB\xBF[Themes]\r\nEntry0=" + box_.Path("Themen\\Rot.theme") + "\r\nEntry1=" + omega +
+                 "\r\n[Wallpapers]\r\nEntry1=" + omegaWallpaper + "\r\n");
+       },
+       File(),
+       [&](const std::string& after) {
+         return after.starts_with("\xEF\xBB\xBF") && after.find("Entry1 = " + omega + "\r\n") != std::string::npos &&
+                after.find("Entry1 = " + omegaWallpaper + "\r\n") != std::string::npos &&
+                after.find('?') == std::string::npos;
+       }},
+      {"StepWide 14, which the combo box has no item for",
+       [&] { Prepare("[Rotation]\r\nStepWide=14\r\n[Themes]\r\nEntry0=" + box_.Path("Themen\\Rot.theme") + "\r\n"); },
+       File(), [](const std::string& after) { return after.find("StepWide = 14\r\n") != std::string::npos; }},
+      // The file read at the start, then replaced by a link into a folder not synced yet.
+      {"a symbolic link whose target does not exist yet",
+       [&] { Prepare("[Themes]\r\nEntry0=" + box_.Path("Themen\\Rot.theme") + "\r\n"); }, target,
+       [&](const std::string& after) {
+         return after.find("[Themes]") != std::string::npos && FileId(File()) == FileId(target);
+       },
+       [&] {
+         DeleteFileA(File().c_str());
+         DeleteFileA(target.c_str());
+         EXPECT_TRUE(testing::RunUnixCommand("ln -sf Ziel.ini '" + unixFolder + "/Vistrel.ini'"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.setUp();
+    Process settings(settingsExe, {{"APPDATA", box_.Path("AppData")}});
+    HWND main = WaitForTitledWindow(settings.Id(), kTitle, 120s);
+    ASSERT_NE(main, nullptr);
+    HWND apply = GetDlgItem(main, kIdBase + kApply);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(apply) != FALSE; }, 30s));
+    c.beforeClick();
+    const auto start = Clock::now();
+    PostClick(apply);
+    EXPECT_EQ(settings.Wait(30s), DWORD{0}) << "\xDC" "bernehmen asked or failed";
+    const std::string after = FileExists(c.readFrom) ? ReadFile(c.readFrom) : "";
+    const bool kept = c.kept(after);
+    PrintFaultRow("Uebernehmen, " + c.what, MillisecondsSince(start), kept ? "saved, kept as it was" : "other");
+    EXPECT_TRUE(kept) << after;
+    DeleteFileA(File().c_str());
+    DeleteFileA(target.c_str());
+  }
+}
+
+// A theme path with a NUL before ".theme" and an executable of the name before it: the launcher
+// treats it as a missing theme and hands nothing to the shell (the executable, a stand-in that
+// logs its start, never runs). The rotation still moves on.
+TEST_F(Fault, APathWithANulReachesNoShell) {
+  const std::string executable = box_.Path("Themen\\Q.exe");
+  ASSERT_TRUE(CopyFileA((doubles::StandInDir() + "PersonalizationHostDouble.exe").c_str(), executable.c_str(), FALSE));
+  std::string content = OldContent();
+  const std::string next = "Entry1=" + NextTheme();
+  content.replace(content.find(next), next.size(), "Entry1=" + executable + std::string(1, '\0') + ".theme");
+  Prepare(content);
+  Process run(launcher_, Environment());
+  EXPECT_EQ(run.Wait(60s), DWORD{0});
+  const bool nothingStarted = doubles::ReadLog(Log()).empty();
+  const bool moved = ReadFile(File()).find("CurrentThemeNumber = 1") != std::string::npos;
+  PrintFaultRow("theme path with a NUL before .theme", Lifetime(run),
+                std::string(moved ? "new" : "other") + (nothingStarted ? ", nothing started" : ", something started"));
+  EXPECT_TRUE(nothingStarted) << ::testing::PrintToString(doubles::ReadLog(Log()));
+  EXPECT_TRUE(moved);
+}
+
 // A UTF-8 settings file whose wallpaper list holds € (in Windows-1252), Ω (not in it) and ü ß:
 // the launcher changes only the position; the paths keep their bytes, Windows gets € as its
 // Windows-1252 byte, and never a "?" path for Ω.

@@ -10,6 +10,7 @@
 
 #include "doubles/personalization/Install.h"
 #include "e2e/support/FaultTable.h"
+#include "e2e/support/Gui.h"
 #include "e2e/support/Wine.h"
 
 namespace vistrel::e2e {
@@ -228,7 +229,8 @@ TEST_F(ThemeApplication, OtherProgramsWindowsAreNeverTouched) {
   const auto other = [&](const char* program, const char* what, const char* title) {
     return std::make_unique<Process>(doubles::HostPath(program),
                                      std::map<std::string, std::string>{{"VISTREL_DOUBLE_LOG", otherLog},
-                                                                        {"VISTREL_DOUBLE_TITLE", title}},
+                                                                        {"VISTREL_DOUBLE_TITLE", title},
+                                                                        {"VISTREL_DOUBLE_LOCATION", "C:\\windows"}},
                                      "", what);
   };
   struct Version { const char* name; const char* shape; const char* title; };
@@ -239,10 +241,16 @@ TEST_F(ThemeApplication, OtherProgramsWindowsAreNeverTouched) {
     auto editor = other("Editor.exe", "window Notepad", "Einstellungen");
     auto calculator = other("ApplicationFrameHost.exe", "window ApplicationFrameWindow Calculator.exe", "Einstellungen");
     auto folder = other("explorer.exe", "window CabinetWClass", "Anpassung");
-    for (int waited = 0; doubles::LogValues(doubles::ReadLog(otherLog), "pid ").size() < 4 && waited < 10000; waited += 50) {
-      Sleep(50);
-    }
-    Sleep(300);  // the calculator's core window settles into its frame
+    // All four started, and the calculator's core window in its frame.
+    EXPECT_TRUE(WaitUntil([&] { return doubles::LogValues(doubles::ReadLog(otherLog), "pid ").size() >= 4; }, 30s));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          for (HWND frame : TopLevelWindows(calculator->Id())) {
+            if (FindWindowExA(frame, nullptr, "Windows.UI.Core.CoreWindow", nullptr)) return true;
+          }
+          return false;
+        },
+        30s));
 
     const std::string theme = Theme("Spaet.theme");
     const LauncherRun run = RunLauncher(

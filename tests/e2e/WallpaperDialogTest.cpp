@@ -286,8 +286,7 @@ TEST(WallpaperDialog, StandardRowCannotBeUntickedNorStaySelected) {
   ListViewClickCheckBox(files, 0);
   ListViewClickRow(files, 0);
   EXPECT_TRUE(WaitUntil([&] { return ListViewSelectedRows(files).empty(); }, 5s)) << "the standard row stayed selected";
-  Sleep(200);
-  EXPECT_TRUE(run.Ticked(0)) << "the standard row was unticked";
+  EXPECT_TRUE(WaitUntil([&] { return run.Ticked(0); }, 5s)) << "the standard row was unticked";
   EXPECT_TRUE(ListViewSelectedRows(files).empty());
 
   // Unticking it through the list itself, as a keyboard would, is undone too.
@@ -391,11 +390,17 @@ TEST(WallpaperDialog, AbbrechenTheCloseBoxEnterAndEscapeChangeNothing) {
     PostMessageA(files, WM_KEYDOWN, key, 0);
     PostMessageA(files, WM_KEYUP, key, 0xC0000000);
   }
-  Sleep(1000);
-  EXPECT_TRUE(IsWindowVisible(run.Dialog())) << "Enter or Escape ended the dialog";
+  // Keys are taken in turn: once the Tab posted after them has moved the focus, Enter and
+  // Escape have had their effect.
+  bool first = true;
   for (const int next : {kSelectAll, kOk, kCancel, kFolderList, kFileList}) {
-    PostMessageA(FocusOf(run.Dialog()), WM_KEYDOWN, VK_TAB, 0);
-    EXPECT_TRUE(WaitUntil([&] { return FocusOf(run.Dialog()) == run.Control(next); }, 5s)) << next;
+    PostMessageA(first ? files : FocusOf(run.Dialog()), WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(run.Dialog()) || FocusOf(run.Dialog()) == run.Control(next); }, 5s))
+        << next;
+    if (first) {
+      EXPECT_TRUE(IsWindowVisible(run.Dialog())) << "Enter or Escape ended the dialog";
+    }
+    first = false;
   }
 
   // Ticks made and then abandoned with "Abbrechen" or the close box leave the list as stored.
