@@ -84,7 +84,7 @@ struct WindowFacts {
 
 // The control panel's personalization page, as the shell names it in every display language.
 inline constexpr char kPersonalizationPageId[] = "{ED834ED6-4B5A-4BFE-8F11-A626DCB6A921}";
-// Where the shell may say such a window is, most specific first; a shell that cannot list its
+// Where the shell may say such a window is, the fullest name first; a shell that cannot list its
 // windows is asked for a window at each of these.
 inline constexpr const char* kPersonalizationPageLocations[] = {
     "::{26EE0668-A00A-44D7-9371-BEB064C98683}\\0\\::{ED834ED6-4B5A-4BFE-8F11-A626DCB6A921}",

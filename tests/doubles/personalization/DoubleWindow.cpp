@@ -14,6 +14,11 @@ namespace {
 constexpr UINT_PTR kLifetimeTimer = 1;
 constexpr UINT kImeKeyDown = 0x0290;
 
+// The entry in the shell's list of open windows, taken out when the window goes, as Explorer
+// does.
+IShellWindows* listedIn = nullptr;
+long listedAs = 0;
+
 std::string Env(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
   return value && *value ? value : fallback;
@@ -53,6 +58,7 @@ LRESULT CALLBACK DoubleProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       if (wParam == kLifetimeTimer) DestroyWindow(window);
       return 0;
     case WM_DESTROY:
+      if (listedIn) listedIn->Revoke(listedAs);
       PostQuitMessage(0);
       return 0;
   }
@@ -141,6 +147,8 @@ void ListInShellWindows(HWND window, const std::string& location) {
   CoTaskMemFree(pidl);
   windows->OnNavigate(cookie, &where);
   VariantClear(&where);
+  listedIn = windows;
+  listedAs = cookie;
 }
 
 // Opens a top-level window of `className` titled as the environment says, with the core window
