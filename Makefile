@@ -73,12 +73,13 @@ FUZZ_TARGETS := ini rotation environment paths image theme pack
 FUZZ_ini     := fuzz/IniFuzz.cpp common/IniDocument.cpp common/AnsiText.cpp common/Cp1252.cpp
 FUZZ_ini_RUN := -max_len=4096
 FUZZ_rotation := fuzz/RotationFuzz.cpp launcher/Rotation.cpp launcher/LauncherSettings.cpp common/IniFile.cpp \
+  common/SealedCopy.cpp common/PathText.cpp \
   common/IniDocument.cpp common/AnsiText.cpp common/Cp1252.cpp tests/native/FakeFileStorage.cpp
 FUZZ_rotation_RUN := -max_len=4096
 FUZZ_environment := fuzz/EnvironmentFuzz.cpp common/EnvironmentExpansion.cpp common/AnsiText.cpp
 FUZZ_environment_RUN := -max_len=4096 -timeout=10
 FUZZ_theme   := fuzz/ThemeFileFuzz.cpp common/ThemeFile.cpp common/Cp1252.cpp common/IniDocument.cpp \
-  common/AnsiText.cpp common/PathRules.cpp
+  common/AnsiText.cpp common/PathRules.cpp common/PathText.cpp
 FUZZ_theme_RUN := -max_len=4096
 FUZZ_paths   := fuzz/PathFuzz.cpp common/PathRules.cpp common/AnsiText.cpp
 FUZZ_paths_RUN := -max_len=1024

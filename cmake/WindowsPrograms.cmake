@@ -14,7 +14,7 @@ endif()
 # Only KnownDLLs, which Windows never takes from beside the program. Anything else (winmm,
 # uxtheme, and comctl32 with comdlg32, which load uxtheme) is loaded at run time once the DLL
 # search is restricted; the test "pe.hardening" holds the line.
-set(VISTREL_WIN_LIBS shell32 ole32 uuid imagehlp gdi32 user32 advapi32)
+set(VISTREL_WIN_LIBS shell32 ole32 oleaut32 uuid imagehlp gdi32 user32 advapi32)
 
 function(vistrel_win_library name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_win.cpp)

@@ -54,11 +54,11 @@ function(vistrel_wine_test name)
     add_dependencies(${name} ${ARG_DEPENDS})
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-  # The end-to-end ring takes a few minutes on a quiet machine and more than 15 on a busy one
+  # The end-to-end ring takes about 15 minutes on a quiet machine and more than 30 on a busy one
   # (its runs are mostly fixed pauses and Wine process starts); the bound only catches a hang.
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "${VISTREL_WINE_ENV}"
-    FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 2400)
+    FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 3600)
 endfunction()
 
 file(GLOB VISTREL_DOUBLE_DIRS LIST_DIRECTORIES true CONFIGURE_DEPENDS tests/doubles/*)

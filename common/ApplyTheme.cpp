@@ -1,6 +1,7 @@
 #include "common/ApplyTheme.h"
 
 #include "common/AnsiText.h"
+#include "common/PathText.h"
 
 namespace vistrel {
 namespace {
@@ -37,6 +38,7 @@ std::optional<WindowId> WaitForPersonalizationWindow(ThemeApplySystem& system, i
 
 std::optional<ProgramCall> ThemeStartCall(const std::string& themePath, int osVersionCode,
                                           const EnvironmentLookup& environment) {
+  if (!IsPathText(themePath)) return std::nullopt;
   if (osVersionCode > kWindows7) {
     std::string path = ExpandEnvironmentText(themePath, environment);
     const std::string type = ThemeFileType(path);
@@ -80,18 +82,22 @@ bool IsPersonalizationWindow(const WindowFacts& window, int osVersionCode,
                             EqualsIgnoringAsciiCase(window.programName, kControlPanelProgram);
   const bool frame = window.className == kAppFrameWindowClass &&
                      EqualsIgnoringAsciiCase(window.programName, kAppFrameProgram);
-  const bool settingsApp = frame && EqualsIgnoringAsciiCase(window.framedProgramName, kSettingsAppProgram);
-  // A frame that holds another app is that app's window, whatever its title.
-  if (frame && !window.framedProgramName.empty() && !settingsApp) return false;
-  if (!started && !controlPanel && !frame) return false;
-
-  // Explorer windows that were open before are the user's folders, even one named like the page.
-  if (controlPanel && window.existedBefore) return false;
-
+  // A frame is the window of the app it holds, whatever its title; until the app is in it, it
+  // may become another app's.
+  if (frame) return EqualsIgnoringAsciiCase(window.framedProgramName, kSettingsAppProgram);
+  // Explorer windows are the user's folders, even one named like the page, unless the shell
+  // says where they are; those that were open before are the user's in any case.
+  if (controlPanel) return osVersionCode < kSettingsAppOsVersionCode && !window.existedBefore && window.showsPersonalizationPage;
+  if (!started) return false;
   if (IsGermanPersonalizationTitle(window.title)) return true;
-  if (settingsApp) return true;
-  if (controlPanel) return window.visible;
-  return started && window.visible && !window.title.empty();
+  return window.visible && !window.title.empty();
+}
+
+bool IsPersonalizationPageLocation(std::string_view parsingName) {
+  const std::size_t lastPart = parsingName.find_last_of('\\');
+  const std::string_view item = parsingName.substr(lastPart == std::string_view::npos ? 0 : lastPart + 1);
+  return item.size() == 2 + std::string_view(kPersonalizationPageId).size() && item.starts_with("::") &&
+         EqualsIgnoringAsciiCase(item.substr(2), kPersonalizationPageId);
 }
 
 std::optional<std::size_t> ChoosePersonalizationWindow(const std::vector<WindowFacts>& windows,
@@ -132,7 +138,7 @@ int ApplyTheme(ThemeApplySystem& system, const std::string& themePath,
 
   if (tail) {
     system.Delay(kAfterCloseMilliseconds);
-    if (!tail->chosenWallpaper.empty()) {
+    if (!tail->chosenWallpaper.empty() && IsPathText(tail->chosenWallpaper)) {
       system.Delay(kBeforeWallpaperMilliseconds);
       system.SetDesktopWallpaper(tail->chosenWallpaper);
     }

@@ -60,6 +60,8 @@ inline constexpr char kAppFrameWindowClass[] = "ApplicationFrameWindow";
 inline constexpr char kAppFrameProgram[] = "ApplicationFrameHost.exe";
 inline constexpr char kAppCoreWindowClass[] = "Windows.UI.Core.CoreWindow";
 inline constexpr char kSettingsAppProgram[] = "SystemSettings.exe";
+// The OS version code from which on the page is the Settings app (Windows 10).
+inline constexpr int kSettingsAppOsVersionCode = 110;
 
 // What is known of one top-level window.
 struct WindowFacts {
@@ -75,21 +77,36 @@ struct WindowFacts {
   std::string_view framedProgramName;
   // The window was there before the theme was handed over.
   bool existedBefore = false;
+  // The shell's list of open windows gives the window's location as the personalization page
+  // of the control panel (IsPersonalizationPageLocation).
+  bool showsPersonalizationPage = false;
 };
+
+// The control panel's personalization page, as the shell names it in every display language.
+inline constexpr char kPersonalizationPageId[] = "{ED834ED6-4B5A-4BFE-8F11-A626DCB6A921}";
+// Where the shell may say such a window is, the fullest name first; a shell that cannot list its
+// windows is asked for a window at each of these.
+inline constexpr const char* kPersonalizationPageLocations[] = {
+    "::{26EE0668-A00A-44D7-9371-BEB064C98683}\\0\\::{ED834ED6-4B5A-4BFE-8F11-A626DCB6A921}",
+    "::{26EE0668-A00A-44D7-9371-BEB064C98683}\\1\\::{ED834ED6-4B5A-4BFE-8F11-A626DCB6A921}",
+    "::{ED834ED6-4B5A-4BFE-8F11-A626DCB6A921}",
+};
+// Whether a shell window's location (its parsing name) is the personalization page: the page's
+// own item is its last part.
+bool IsPersonalizationPageLocation(std::string_view parsingName);
 
 // Whether the window's program (and for a frame, the framed program) matters to the decision.
 bool NeedsProgramName(std::string_view className);
 
 // Below Windows 7: the visible window of the started program, whatever its title. From
-// Windows 7 on only a window of the personalization window's own programs is ever taken: the
-// started program, the control panel's Explorer, or the frame host when it frames the Settings
-// app (the frame host frames other apps too). Among those: a title "Anpassung" or
-// "Einstellungen" (any case, blanks around it), as German Windows names the window; in every
-// language the Settings app's frame, also one that was open before (the app has one window and
-// shows the theme page in it); a shown Explorer window; a shown window of the started program.
-// Explorer windows that were there before the start are never taken: they are the user's
-// folders. A window without a title never qualifies through its title or as the started
-// program's.
+// Windows 7 on only these are ever taken:
+// - the frame host's frame once it is known to hold the Settings app, also one that was open
+//   before (the app has one window and shows the theme page in it); a frame without its app yet
+//   is waited for, as the frame host frames other apps too;
+// - up to Windows 8.1, a new Explorer window that the shell says shows the personalization page;
+//   from Windows 10 on, where the page is the Settings app, no Explorer window at all;
+// - a window of the started program: titled "Anpassung" or "Einstellungen" (any case, blanks
+//   around it), as German Windows names it, or shown and titled.
 bool IsPersonalizationWindow(const WindowFacts& window, int osVersionCode, std::int64_t programId);
 
 // The window to take among the top-level windows in the order the system lists them (front to

@@ -21,6 +21,8 @@ class IniDocument {
 
   // An empty document in the 8-bit encoding, as a newly created file starts.
   IniDocument() = default;
+  // An empty document in the given encoding.
+  explicit IniDocument(Encoding encoding) : encoding_(encoding) {}
   static IniDocument Parse(std::string_view bytes);
 
   Encoding TextEncoding() const { return encoding_; }

@@ -1,5 +1,8 @@
 #include "common/IniFile.h"
 
+#include "common/AnsiText.h"
+#include "common/SealedCopy.h"
+
 namespace vistrel {
 namespace {
 
@@ -30,7 +33,29 @@ bool IniFile::CreateIniFile(const std::string& path) {
     if (storage_.LastFault() != FileFault::InUse || attempt == kReplaceAttempts) return Fail(storage_.LastFault());
     storage_.Pause(100);
   }
+  if (missing) {
+    // A symbolic link whose target does not exist yet looks like no file; the target is made
+    // through it, so that the link stays a link. Anything else that was made here goes again:
+    // the replacement below creates the file in one step.
+    if (std::unique_ptr<StoredFile> made = storage_.OpenForRewriting(path, true)) {
+      const std::string target = made->FinalPath();
+      std::string content;
+      // Not empty: another program made the file meanwhile, and it is kept.
+      const bool madeByOther = !made->ReadAll(content) || !content.empty();
+      if (madeByOther || (!target.empty() && !EqualsIgnoringAsciiCase(target, path))) {
+        held = std::move(made);
+      } else {
+        made.reset();
+        storage_.Remove(path);
+      }
+    }
+  }
   const std::string real = RealPath(held.get(), path);
+  if (held) {
+    // The copy of an unfinished write would be overwritten by the replacement made below.
+    std::string unused;
+    FinishInterruptedWrite(real, held.get(), true, unused);
+  }
   // Creating the replacement now tells at once whether the folder takes new files, and keeps a
   // second writer out until this one is done.
   std::unique_ptr<StoredFile> temporary = storage_.CreateExclusive(TemporaryPathFor(real));
@@ -60,6 +85,7 @@ bool IniFile::OpenIniFile(const std::string& path) {
   // Why it could not be opened for writing, should anything be written into it.
   readOnlyFault_ = opened.readOnly ? storage_.LastFault() : FileFault::None;
   path_ = RealPath(opened.file.get(), path);
+  FinishInterruptedWrite(path_, opened.file.get(), !opened.readOnly, bytes);
   held_ = std::move(opened.file);
   document_ = IniDocument::Parse(bytes);
   contentRead_ = std::move(bytes);
@@ -89,8 +115,56 @@ bool IniFile::WriteBack() {
   // No replacement: the content goes into the file itself, through the handle held since it
   // was opened or a new one.
   if (!held_) held_ = storage_.OpenForRewriting(path_, created_);
-  if (held_ && held_->Rewrite(bytes)) return true;
-  return Fail(storage_.LastFault());
+  if (!held_) return Fail(storage_.LastFault());
+  // A complete copy first: should the program end in the middle of the write, the next read
+  // finds the copy and finishes the write from it. Where no copy can be made at all, the write
+  // goes in unprotected.
+  std::string copyPath;
+  for (const std::string& candidate : CopyPathsFor(path_)) {
+    if (std::unique_ptr<StoredFile> copy = storage_.CreateExclusive(candidate)) {
+      const bool complete = copy->Write(SealedCopy(bytes)) && copy->Flush();
+      copy.reset();
+      if (complete) {
+        copyPath = candidate;
+        break;
+      }
+      storage_.Remove(candidate);
+    }
+  }
+  const bool written = held_->Rewrite(bytes);
+  const FileFault fault = storage_.LastFault();
+  // A failed write in place stops before anything changes (the file grows first), so the old
+  // content stands, and a copy left behind would put the new one in place at the next read.
+  if (!copyPath.empty()) storage_.Remove(copyPath);
+  return written || Fail(fault);
+}
+
+void IniFile::FinishInterruptedWrite(const std::string& path, StoredFile* file, bool writable, std::string& bytes) {
+  for (const std::string& copyPath : CopyPathsFor(path)) {
+    // A copy that a writer still holds is being made now, and is none of this reader's business.
+    IniFileStorage::Opened opened = storage_.OpenExisting(copyPath);
+    std::string copy;
+    if (!opened.file || !opened.file->ReadAll(copy)) continue;
+    const std::optional<std::string> content = ContentOfSealedCopy(copy);
+    opened.file.reset();
+    if (content) {
+      // While the writer is still at work (or the file cannot be written here), the copy is
+      // what the file is about to hold.
+      bytes = *content;
+      if (!writable || !file->Rewrite(*content)) return;
+    } else if (!writable) {
+      continue;
+    }
+    // Restored, or cut off before it was complete (the file itself was not touched then).
+    storage_.Remove(copyPath);
+    if (content) return;
+  }
+}
+
+std::vector<std::string> IniFile::CopyPathsFor(const std::string& path) {
+  std::vector<std::string> paths{TemporaryPathFor(path)};
+  if (std::string spare = storage_.SpareCopyPath(path); !spare.empty()) paths.push_back(std::move(spare));
+  return paths;
 }
 
 bool IniFile::ReplaceWhole(const std::string& bytes) {

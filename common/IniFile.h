@@ -14,11 +14,15 @@
 // one at every moment. The replacement keeps the file's hidden and system attributes, and a file
 // reached through a symbolic link is replaced where it lies, so that the link stays a link.
 // Where no replacement can be made (another program keeps the old file open, the folder lets
-// files be changed but not created), the content is written into the file itself instead.
+// files be changed but not created), the content is written into the file itself instead. A
+// complete copy of it (common/SealedCopy.h) lies beside the file during that write (in a
+// folder that takes no new files, in the storage's spare place), so that the next read, by
+// either program, finishes a write that was cut off.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/IniDocument.h"
 #include "common/IniFileStorage.h"
@@ -71,6 +75,11 @@ class IniFile {
   }
   void WriteIniStoredText(std::string_view key, std::string_view stored) { document_.WriteStoredText(key, stored); }
   bool IsUtf8() const { return document_.TextEncoding() == IniDocument::Encoding::Utf8; }
+  // Makes a file created and not yet written a UTF-8 file (with the byte-order mark), for
+  // values that Windows-1252 cannot hold.
+  void MakeIniUtf8() {
+    if (created_ && !document_.Changed()) document_ = IniDocument(IniDocument::Encoding::Utf8);
+  }
 
   // How often, 100 ms apart, the replacement is tried while a reader still has the old file
   // open, and a created file is asked for while another writer holds it. The other program
@@ -81,6 +90,11 @@ class IniFile {
 
  private:
   bool WriteBack();
+  // Puts in place what a write into the file itself that was cut off left in its copy, when
+  // `writable`, and gives it as `bytes` either way; drops a copy that was cut off itself.
+  void FinishInterruptedWrite(const std::string& path, StoredFile* file, bool writable, std::string& bytes);
+  // Where the copy of a write in place may lie: beside the file, else the storage's spare place.
+  std::vector<std::string> CopyPathsFor(const std::string& path);
   bool ReplaceWhole(const std::string& bytes);
   bool Fail(FileFault fault);
 

@@ -66,6 +66,11 @@ class IniFileStorage {
   // Renames `from` to `to`, replacing `to` in one step; `from` takes on the attributes the user
   // gave `to` (hidden, system). Fails while `to` is open elsewhere.
   virtual bool MoveReplacing(const std::string& from, const std::string& to) = 0;
+
+  // Where the copy of `path`'s new content goes while the file is written in place, when the
+  // file's own folder takes no new files: one place per file, elsewhere. Empty when there is
+  // none.
+  virtual std::string SpareCopyPath(const std::string& path) = 0;
   virtual void Remove(const std::string& path) = 0;
   virtual void Pause(int milliseconds) = 0;
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "common/AnsiWide_win.h"
+#include "common/Cp1252.h"
+#include "common/SealedCopy.h"
 #include "common/SystemLibrary_win.h"
 
 namespace vistrel {
@@ -93,7 +95,7 @@ class WindowsFile final : public StoredFile {
     if (!GetFileSizeEx(handle_, &size)) return Failed(fault_);
     const auto length = static_cast<long long>(bytes.size());
     if (length > size.QuadPart && !Resize(length)) return false;
-    return MoveTo(0) && Write(bytes) && Resize(length) && Flush();
+    return MoveTo(0) && WriteInPlace(bytes) && Resize(length) && Flush();
   }
 
   std::string FinalPath() override {
@@ -127,6 +129,19 @@ class WindowsFile final : public StoredFile {
     return SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) || Failed(fault_);
   }
   bool Resize(long long length) { return MoveTo(length) && (SetEndOfFile(handle_) || Failed(fault_)); }
+
+  // The end-to-end ring ends programs at random moments inside this write; with
+  // VISTREL_TEST_SLOW_REWRITE set, the bytes go in 256 at a time, 2 ms apart, so that those
+  // moments are many. It only ever slows the write.
+  bool WriteInPlace(std::string_view bytes) {
+    static const bool slow = GetEnvironmentVariableW(L"VISTREL_TEST_SLOW_REWRITE", nullptr, 0) > 0;
+    if (!slow) return Write(bytes);
+    for (std::size_t at = 0; at < bytes.size(); at += 256) {
+      if (!Write(bytes.substr(at, 256))) return false;
+      Sleep(2);
+    }
+    return true;
+  }
 
   HANDLE handle_;
   FileFault& fault_;
@@ -208,6 +223,15 @@ void WindowsIniFileStorage::Remove(const std::string& path) {
   const std::wstring widePath = WideFromAnsi(path);
   SetFileAttributesW(widePath.c_str(), FILE_ATTRIBUTE_NORMAL);
   DeleteFileW(widePath.c_str());
+}
+
+std::string WindowsIniFileStorage::SpareCopyPath(const std::string& path) {
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH) return {};
+  const std::optional<std::string> ansi =
+      Utf16ToCp1252(std::u16string_view(reinterpret_cast<const char16_t*>(folder), length));
+  return ansi ? *ansi + SpareCopyName(path) : std::string();
 }
 
 void WindowsIniFileStorage::Pause(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }

@@ -13,6 +13,8 @@ class WindowsIniFileStorage final : public IniFileStorage {
   bool MoveReplacing(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override;
   void Pause(int milliseconds) override;
+  // In the user's folder for temporary files.
+  std::string SpareCopyPath(const std::string& path) override;
   FileFault LastFault() const override { return lastFault_; }
 
   // Longer files count as not openable: no settings or theme file comes near this, and

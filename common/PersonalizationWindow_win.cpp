@@ -6,6 +6,7 @@
 
 #include "common/AnsiWide_win.h"
 #include "common/ApplyTheme.h"
+#include "common/ShellWindows_win.h"
 #include "common/SystemLibrary_win.h"
 
 namespace vistrel {
@@ -108,9 +109,18 @@ HWND FindPersonalizationWindow(int osVersionCode, std::int64_t programId,
   EnumWindows(RecordWindow, reinterpret_cast<LPARAM>(&enumeration));
   std::vector<WindowFacts> facts;
   facts.reserve(enumeration.records.size());
+  // Where Explorer windows are is asked of the shell only while a new one could be the page.
+  std::vector<HWND> pageWindows;
+  bool pageWindowsAsked = false;
   for (const WindowRecord& r : enumeration.records) {
     facts.push_back({r.title, r.visible, r.processId, r.className, r.programName,
                      r.framedProgramName, r.existedBefore});
+    if (r.className == kControlPanelWindowClass && !r.existedBefore && osVersionCode < kSettingsAppOsVersionCode) {
+      if (!pageWindowsAsked) pageWindows = PersonalizationPageWindows();
+      pageWindowsAsked = true;
+      facts.back().showsPersonalizationPage =
+          std::find(pageWindows.begin(), pageWindows.end(), r.window) != pageWindows.end();
+    }
   }
   const auto chosen = ChoosePersonalizationWindow(facts, osVersionCode, programId);
   return chosen ? enumeration.records[*chosen].window : nullptr;

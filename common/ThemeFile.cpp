@@ -3,6 +3,7 @@
 #include "common/AnsiText.h"
 #include "common/Cp1252.h"
 #include "common/PathRules.h"
+#include "common/PathText.h"
 
 namespace vistrel {
 namespace {
@@ -118,7 +119,7 @@ std::string ThemeFileText(std::string_view bytes) {
 }
 
 std::optional<IniDocument> ReadThemeFile(IniFileStorage& storage, const std::string& path) {
-  if (path.empty() || KindOfThemeFile(path) == ThemeFileKind::Pack) return std::nullopt;
+  if (path.empty() || !IsPathText(path) || KindOfThemeFile(path) == ThemeFileKind::Pack) return std::nullopt;
   IniFileStorage::Opened opened = storage.OpenExisting(path);
   std::string bytes;
   if (!opened.file || !opened.file->ReadAllUpTo(bytes, kLargestThemeFile)) return std::nullopt;
@@ -127,7 +128,7 @@ std::optional<IniDocument> ReadThemeFile(IniFileStorage& storage, const std::str
 
 std::optional<std::string> ThemeFileValue(const IniDocument& theme, std::string_view key) {
   std::string value = theme.ReadText(key, std::string_view(&kInexpressibleCharacter, 1));
-  if (value.find(kInexpressibleCharacter) != std::string::npos) return std::nullopt;
+  if (value.find(kInexpressibleCharacter) != std::string::npos || !IsPathText(value)) return std::nullopt;
   return value;
 }
 

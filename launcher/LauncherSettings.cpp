@@ -6,6 +6,7 @@
 
 #include "common/Cp1252.h"
 #include "common/IniFile.h"
+#include "common/PathText.h"
 #include "common/SettingsKeys.h"
 
 namespace vistrel {
@@ -13,11 +14,13 @@ namespace vistrel {
 namespace {
 
 // A theme path as Windows-1252 text; `nameable` is cleared when the file stores a character the
-// code page lacks, which is then read as "?".
+// code page lacks, which is then read as "?", or a text that is no path at all.
 std::string ReadThemePath(IniFile& ini, std::int64_t number, bool& nameable) {
   using settings::EntryKey;
   if (ini.IsUtf8()) nameable = Utf8ToCp1252(ini.ReadIniStoredText(EntryKey(number), "")).has_value();
-  return ini.ReadIniText(EntryKey(number), "");
+  std::string path = ini.ReadIniText(EntryKey(number), "");
+  if (!IsPathText(path)) nameable = false;
+  return path;
 }
 
 }  // namespace
@@ -42,6 +45,8 @@ void ReadLauncherSettings(LauncherState& state, IniFile& ini) {
   if (ini.SelectIniGroup(kThemes)) {
     bool currentNameable = true;
     state.CurrentThemePath = ReadThemePath(ini, state.CurrentThemeNumber, currentNameable);
+    // Its logon sound is read from it: a "?" put in for a character names another file, or none.
+    if (!currentNameable) state.CurrentThemePath.clear();
     // The largest number has no entry after it: it wraps like any last entry.
     if (state.CurrentThemeNumber < kLastNumber) {
       state.NextThemePath = ReadThemePath(ini, std::int64_t{state.CurrentThemeNumber} + 1, state.NextThemeNameable);

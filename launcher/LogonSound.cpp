@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/AnsiText.h"
+#include "common/PathText.h"
 #include "common/ThemeFile.h"
 #include "common/ThemePathExpansion.h"
 
@@ -67,6 +68,8 @@ void PlaySoundFile(SoundSystem& system, const std::string& path) {
   if (path.empty()) return;
   const std::string file = ExpandThemeFilePath(
       path, system.WindowsFolder(), [&system](const std::string& name) { return system.EnvironmentValue(name); });
+  // An environment value may bring in what the theme file did not hold.
+  if (!IsPathText(file)) return;
   if (!OpenSound(system, kLogonSoundAlias, file)) return;
   StartSound(system, kLogonSoundAlias);
   system.Delay(SoundWaitMilliseconds(SoundLength(system, kLogonSoundAlias)));

@@ -5,6 +5,7 @@
 #include "common/AnsiText.h"
 #include "common/Cp1252.h"
 #include "common/IniFile.h"
+#include "common/PathText.h"
 #include "common/SettingsKeys.h"
 #include "launcher/LauncherSettings.h"
 
@@ -40,6 +41,7 @@ void MoveWallpaperListOn(LauncherState& state) {
   // wallpaper, and the cycle starts again.
   if (path.empty()) next = 0;
   state.ChosenWallpaper = state.WallpaperListUtf8 ? Utf8ToCp1252(path).value_or(std::string()) : path;
+  if (!IsPathText(state.ChosenWallpaper)) state.ChosenWallpaper.clear();
   // Rebuilding the paths one by one gives back everything up to the last "*" unchanged.
   const std::size_t lastStar = list.rfind('*');
   list.erase(lastStar == std::string::npos ? 0 : lastStar + 1);

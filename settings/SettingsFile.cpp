@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Cp1252.h"
 #include "common/IniFile.h"
 #include "common/SettingsKeys.h"
 
@@ -14,6 +15,34 @@ constexpr char kHeaderComment[] = "Vistrel configuration file - please do not ch
 
 // Rows beyond the slot table have no wallpaper texts: nothing is read or written for them.
 int RowsWithSlots(const MainWindow& window) { return std::min(window.RowCount(), kWallpaperSlotCount); }
+
+// A value as the window shows it; one that Windows-1252 cannot hold is remembered with its
+// stored bytes, which the next save writes back.
+std::string ReadShownText(IniFile& ini, const std::string& key, SettingsProgramState& state) {
+  std::string shown = ini.ReadIniText(key, "");
+  if (!ini.IsUtf8()) return shown;
+  std::string stored = ini.ReadIniStoredText(key, "");
+  if (Utf8ToCp1252(stored)) return shown;
+  const auto [known, added] = state.storedTexts.try_emplace(shown, stored);
+  if (!added && known->second != stored) known->second.clear();
+  return shown;
+}
+
+// The stored bytes a shown text stands for, or nothing.
+const std::string* StoredTextOf(const SettingsProgramState& state, const std::string& shown) {
+  const auto found = state.storedTexts.find(shown);
+  return found == state.storedTexts.end() || found->second.empty() ? nullptr : &found->second;
+}
+
+// Every text a save writes for the theme list and the wallpaper slots, with its key's group.
+template <typename Visit>
+void VisitSavedTexts(const SettingsProgramState& state, const MainWindow& window, Visit visit) {
+  for (int row = 0; row < window.RowCount(); ++row) visit(settings::kThemes, row, window.RowText(row));
+  for (int row = 0; row < RowsWithSlots(window); ++row) {
+    const std::string& text = state.wallpaperSlots.Slot(row);
+    if (!text.empty()) visit(settings::kWallpapers, row, text);
+  }
+}
 
 }  // namespace
 
@@ -32,7 +61,7 @@ void LoadSettings(IniFileStorage& files, SettingsProgramState& state, MainWindow
   if (ini.SelectIniGroup(kThemes)) {
     std::vector<std::string> paths;
     for (int row = 0;; ++row) {
-      std::string path = ini.ReadIniText(EntryKey(row), "");
+      std::string path = ReadShownText(ini, EntryKey(row), state);
       if (path.empty()) break;
       paths.push_back(std::move(path));
     }
@@ -41,7 +70,7 @@ void LoadSettings(IniFileStorage& files, SettingsProgramState& state, MainWindow
   if (ini.SelectIniGroup(kWallpapers)) {
     const int rows = RowsWithSlots(window);
     for (int row = 0; row < rows; ++row) {
-      std::string text = ini.ReadIniText(EntryKey(row), "");
+      std::string text = ReadShownText(ini, EntryKey(row), state);
       if (!text.empty()) state.wallpaperSlots.SetSlot(row, std::move(text));
     }
   }
@@ -52,6 +81,19 @@ FileFault SaveSettings(IniFileStorage& files, const SettingsProgramState& state,
   using namespace settings;
   IniFile ini(files);
   if (!ini.CreateIniFile(state.settingsDirectory + kFileName)) return ini.LastFault();
+  bool keepsStoredTexts = false;
+  VisitSavedTexts(state, window, [&](const char*, int, const std::string& text) {
+    keepsStoredTexts = keepsStoredTexts || StoredTextOf(state, text);
+  });
+  // Only UTF-8 holds them.
+  if (keepsStoredTexts) ini.MakeIniUtf8();
+  auto writeText = [&](const std::string& key, const std::string& text) {
+    if (const std::string* stored = StoredTextOf(state, text)) {
+      ini.WriteIniStoredText(key, *stored);
+    } else {
+      ini.WriteIniText(key, text);
+    }
+  };
 
   ini.WriteIniComment(kHeaderComment);
   ini.WriteIniComment("");
@@ -62,7 +104,9 @@ FileFault SaveSettings(IniFileStorage& files, const SettingsProgramState& state,
 
   ini.SelectIniGroup(kRotation);
   ini.WriteIniComment("");
-  ini.WriteIniInteger(kStepWide, window.IntervalSelection());
+  // A stored interval that is no choice of the combo box (it shows none then) stays as it was.
+  const int interval = window.IntervalSelection();
+  ini.WriteIniInteger(kStepWide, interval < 0 ? state.loadedInterval : interval);
   ini.WriteIniComment("");
 
   ini.SelectIniGroup(kLastChange);
@@ -74,7 +118,7 @@ FileFault SaveSettings(IniFileStorage& files, const SettingsProgramState& state,
   ini.SelectIniGroup(kThemes);
   ini.WriteIniComment("");
   const int rows = window.RowCount();
-  for (int row = 0; row < rows; ++row) ini.WriteIniText(EntryKey(row), window.RowText(row));
+  for (int row = 0; row < rows; ++row) writeText(EntryKey(row), window.RowText(row));
   ini.WriteIniComment("");
 
   ini.SelectIniGroup(kWallpapers);
@@ -82,9 +126,20 @@ FileFault SaveSettings(IniFileStorage& files, const SettingsProgramState& state,
   const int rowsWithSlots = RowsWithSlots(window);
   for (int row = 0; row < rowsWithSlots; ++row) {
     const std::string& text = state.wallpaperSlots.Slot(row);
-    if (!text.empty()) ini.WriteIniText(EntryKey(row), text);
+    if (!text.empty()) writeText(EntryKey(row), text);
   }
   return ini.CloseIniFile() ? FileFault::None : ini.LastFault();
+}
+
+std::vector<std::string> TextsSavedWithQuestionMarks(const SettingsProgramState& state, const MainWindow& window) {
+  std::vector<std::string> texts;
+  VisitSavedTexts(state, window, [&](const char* group, int row, const std::string& text) {
+    const auto found = state.storedTexts.find(text);
+    if (found != state.storedTexts.end() && found->second.empty()) {
+      texts.push_back("[" + std::string(group) + "] " + settings::EntryKey(row) + " = " + text);
+    }
+  });
+  return texts;
 }
 
 }  // namespace vistrel

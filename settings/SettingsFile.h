@@ -2,6 +2,9 @@
 // The settings program's own read and write of Vistrel.ini: read once at start-up into the main
 // window and the wallpaper slot table, written whole from them by "Übernehmen". The launcher's
 // reads and its partial rewrite are its own (launcher/).
+#include <string>
+#include <vector>
+
 #include "common/IniFileStorage.h"
 #include "settings/MainWindow.h"
 #include "settings/SettingsProgram.h"
@@ -19,6 +22,13 @@ void LoadSettings(IniFileStorage& files, SettingsProgramState& state, MainWindow
 // state.currentThemeNumber; `dayOfMonth` (today, 1 to 31) becomes the day of the last change.
 // Nothing else of an older file is kept. When the file cannot be written, the old file stays as
 // it was and the result says why; FileFault::None when the new content is on disk.
+// Texts that Windows-1252 cannot hold are written back as the file stored them (the file is then
+// UTF-8), and a stored interval that the combo box cannot show stays unless another is chosen.
 FileFault SaveSettings(IniFileStorage& files, const SettingsProgramState& state, const MainWindow& window, int dayOfMonth);
+
+// The entries ("[Themes] Entry3 = C:\?mega.theme") that a save would write with "?" for a
+// character: two different stored texts that the window shows alike, so that neither can be
+// told from the other.
+std::vector<std::string> TextsSavedWithQuestionMarks(const SettingsProgramState& state, const MainWindow& window);
 
 }  // namespace vistrel

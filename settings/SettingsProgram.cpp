@@ -4,8 +4,10 @@
 
 #include "common/AnsiText.h"
 #include "common/OsVersion.h"
+#include "common/PathText.h"
 #include "common/SettingsKeys.h"
 #include "common/PathRules.h"
+#include "settings/SettingsFile.h"
 #include "settings/SettingsTexts.h"
 
 namespace vistrel {
@@ -39,6 +41,13 @@ bool OpenMainWindow(MainWindow& window, SettingsServices& services) {
 std::string NamesLeftOutMessage(int count, bool forFolder) {
   if (count == 1) return forFolder ? texts::kOneNameLeftOutForFolder : texts::kOneNameLeftOut;
   return std::to_string(count) + (forFolder ? texts::kNamesLeftOutForFolder : texts::kNamesLeftOut);
+}
+
+std::string QuestionMarksMessage(const std::vector<std::string>& entries) {
+  std::string message = texts::kQuestionMarksAhead;
+  message += "\n\n";
+  for (const std::string& entry : entries) message += entry + "\n";
+  return message + "\n" + texts::kSaveAnyway;
 }
 
 std::string AddDialogFolder(const std::string& rowText) {
@@ -154,7 +163,9 @@ void SettingsProgram::RefreshSelection(const Event& event, int& source) {
   }
 
   const std::string path = window_.RowText(row);
-  state_.notThemeFile = KindOfThemeFile(path) != ThemeFileKind::Theme;
+  // A text that is no path shows no preview, no style and no wallpaper dialog.
+  const bool nameable = IsPathText(path);
+  state_.notThemeFile = !nameable || KindOfThemeFile(path) != ThemeFileKind::Theme;
   // Rows beyond the slot table have no extra wallpapers, so the dialog is not offered there.
   window_.EnableControl(kPreviewButton, !state_.notThemeFile && HasWallpaperSlot(row));
   for (int control : kSelectionControls) window_.EnableControl(control, true);
@@ -162,7 +173,7 @@ void SettingsProgram::RefreshSelection(const Event& event, int& source) {
     window_.EnableControl(kLogonSoundCheckBox, true);
   }
   window_.SetStatusText(kStatusStyleNameField, services_.ReadVisualStyleName(path));
-  services_.ShowPreview(services_.ExpandEnvironmentText(path), state_.notThemeFile);
+  services_.ShowPreview(nameable ? services_.ExpandEnvironmentText(path) : std::string(), state_.notThemeFile);
   if (event.type == EventType::DoubleClick) source = kApplyButton;
   // Delete is "Entfernen" from the keyboard, with the same question; the button is enabled
   // exactly when a row is selected, which is the case here.
@@ -251,6 +262,13 @@ void SettingsProgram::ChangeInterval(bool byMouse) {
 
 bool SettingsProgram::Apply() {
   state_.currentThemeNumber = window_.FirstSelectedRow();
+  // Nothing is stored with "?" in place of a character without the user's word.
+  if (const std::vector<std::string> marked = TextsSavedWithQuestionMarks(state_, window_); !marked.empty()) {
+    if (!services_.Ask(texts::kQuestionCaption, QuestionMarksMessage(marked))) {
+      window_.FocusControl(kThemeList);
+      return false;
+    }
+  }
   if (const FileFault fault = services_.SaveSettings(state_, window_); fault != FileFault::None) {
     // Nothing is applied or linked, and the window stays with every change in it: the user
     // can make room, close the other program or pick another folder, and press again.
@@ -295,7 +313,7 @@ void SettingsProgram::ReportShortcutFailure(const char* text) {
 
 void SettingsProgram::EditExtraWallpapers() {
   const int row = window_.FirstSelectedRow();
-  if (!HasWallpaperSlot(row)) return;
+  if (!HasWallpaperSlot(row) || !IsPathText(window_.RowText(row))) return;
   if (services_.EditWallpapers(window_.RowText(row), row, state_)) state_.modified = true;
 }
 

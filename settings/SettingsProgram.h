@@ -1,7 +1,9 @@
 #pragma once
 // The settings program's start-up and command loop, over its main window and its services.
 // The Win32 message loop turns messages into Events and hands them to HandleEvent.
+#include <map>
 #include <string>
+#include <vector>
 
 #include "settings/MainWindow.h"
 #include "settings/SettingsServices.h"
@@ -25,6 +27,11 @@ struct SettingsProgramState {
   bool notThemeFile = false;
   // The folder of the files added last ("Hinzufügen" starts there next time), or empty.
   std::string lastAddFolder;
+  // Theme paths and wallpaper texts of a UTF-8 settings file that hold characters Windows-1252
+  // lacks: shown with "?" in their place, and saved again as the file stored them. The shown
+  // text leads to the stored one; an empty stored text means two different ones are shown
+  // alike, and which is which cannot be told.
+  std::map<std::string, std::string> storedTexts;
 };
 
 // DeleteKey: the Delete key pressed in the theme list.
@@ -86,6 +93,9 @@ std::string AddDialogFolder(const std::string& rowText);
 
 // What "Übernehmen" tells the user when the settings file at `path` could not be written.
 std::string SaveFailureMessage(const std::string& path, FileFault fault);
+
+// The question before a save that would write the `entries` with "?" for a character.
+std::string QuestionMarksMessage(const std::vector<std::string>& entries);
 
 // The message after "Hinzufügen" when `count` chosen names could not be added; with
 // `forFolder`, because the name of their folder cannot be held.

@@ -90,6 +90,12 @@ inline constexpr char kOneNameLeftOut[] =
 inline constexpr char kNamesLeftOut[] =
     " Dateien konnten nicht hinzugefügt werden, weil ihre Namen Zeichen enthalten, die Vistrel nicht "
     "verarbeiten kann. Benennen Sie die Dateien um und fügen Sie sie dann hinzu.";
+// Before a save that cannot keep every character: the entries follow, one a line, then the
+// question.
+inline constexpr char kQuestionMarksAhead[] =
+    "Diese Einträge enthalten Zeichen, die Vistrel nicht unterscheiden kann. Sie würden mit \"?\" "
+    "an Stelle dieser Zeichen gespeichert:";
+inline constexpr char kSaveAnyway[] = "Trotzdem speichern?";
 
 // The same when the name of the files' folder is the cause; the count goes first.
 inline constexpr char kOneNameLeftOutForFolder[] =

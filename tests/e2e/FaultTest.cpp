@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <random>
 #include <set>
 
 #include "doubles/personalization/Install.h"
@@ -498,6 +499,213 @@ TEST_F(Fault, BothProgramsWriteWhereverTheFileCanBeWritten) {
     settings.reset();
     cleanUp();
   }
+}
+
+// A reader that lets others write keeps the rename out, so each program writes the file in place
+// (slowed for the purpose), and is ended at a random moment inside that write, 100 times each.
+// The next run of the other program finds the old content or the new one and leaves it whole,
+// with no copy beside it. The rows count the kills that left a cut or mixed file behind: the
+// moments that the copy beside the file is there for.
+TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
+  const std::string settingsExe = box_.CopyProgram(kSettingsProgram);
+  // Long enough for the slowed write to take a while: 400 themes (the files need not exist).
+  std::string old = OldContent();
+  std::string themes;
+  for (int row = 2; row < 400; ++row) {
+    themes += "Entry" + std::to_string(row) + "=" + box_.Path("Themen\\Thema " + std::to_string(row) + ".theme") + "\r\n";
+  }
+  old.insert(old.find("[Wallpapers]"), themes);
+  constexpr std::size_t kSealSize = 36;  // what the copy holds beyond the content
+  constexpr int kKills = 100;
+  std::mt19937 random(23);
+  auto slowly = [](std::map<std::string, std::string> environment) {
+    environment["VISTREL_TEST_SLOW_REWRITE"] = "1";
+    return environment;
+  };
+  HANDLE reader = INVALID_HANDLE_VALUE;
+  auto holdFile = [&] {
+    reader = CreateFileA(File().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  };
+  auto letGo = [&] {
+    if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+    reader = INVALID_HANDLE_VALUE;
+  };
+  // A reader left open would hold the next test's file.
+  struct LetGoAtEnd {
+    std::function<void()> letGo;
+    ~LetGoAtEnd() { letGo(); }
+  } letGoAtEnd{letGo};
+  std::map<std::string, int> missed;  // kills of a run that wrote nothing in place
+  // Until the complete copy of `content` lies beside the file: the write in place starts now.
+  auto untilCopied = [&](const std::string& content, Process& writer) {
+    const auto deadline = Clock::now() + 60s;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    while (Clock::now() < deadline && !writer.Wait(0ms)) {
+      if (GetFileAttributesExA((File() + ".tmp").c_str(), GetFileExInfoStandard, &data) && data.nFileSizeHigh == 0 &&
+          data.nFileSizeLow == content.size() + kSealSize) {
+        return true;
+      }
+      Sleep(1);
+    }
+    return false;
+  };
+  // A moment inside the write: about 60 pieces, each 2 ms or more apart.
+  auto killInside = [&](Process& writer) {
+    Sleep(static_cast<DWORD>(random() % 160));
+    writer.Kill();
+    EndChildrenOf(writer.Id());
+    letGo();
+  };
+  auto startSettings = [&](const std::map<std::string, std::string>& environment) {
+    auto settings = std::make_unique<Process>(settingsExe, environment);
+    HWND main = WaitForTitledWindow(settings->Id(), kTitle, 120s);
+    return std::make_pair(std::move(settings), main);
+  };
+  std::map<std::string, int> outcomes;
+  auto record = [&](const std::string& writer, const std::string& atKill, const std::string& after) {
+    ++outcomes[writer + " killed in its write in place: " + (atKill.starts_with("other") ? "cut or mixed" : atKill) +
+               "; after the next run: " + after];
+  };
+
+  // The launcher, then the settings program as the next run: it reads the file at its start.
+  const std::string rotated = Rotated(old);
+  const KnownContents launcherKnown{{"old", old}, {"new", rotated}};
+  for (int kill = 0; kill < kKills; ++kill) {
+    SCOPED_TRACE(kill);
+    Prepare(old);
+    holdFile();
+    Process run(launcher_, slowly(Environment()));
+    if (!untilCopied(rotated, run)) ++missed["launcher"];
+    killInside(run);
+    const std::string atKill = SettingsFileHeld(File(), launcherKnown);
+    auto [settings, main] = startSettings({{"APPDATA", box_.Path("AppData")}});
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(settings->Wait(30s), DWORD{0});
+    const std::string after = SettingsFileHeld(File(), launcherKnown);
+    EXPECT_TRUE(after == "old" || after == "new") << after;
+    record("launcher", atKill, after);
+  }
+
+  // "Übernehmen", then the launcher as the next run; it rotates whatever it finds.
+  Prepare(old);
+  {
+    auto [settings, main] = startSettings({{"APPDATA", box_.Path("AppData")}});
+    ASSERT_NE(main, nullptr);
+    PostClick(GetDlgItem(main, kIdBase + kApply));
+    ASSERT_EQ(settings->Wait(30s), DWORD{0});
+  }
+  const std::string saved = ReadFile(File());
+  const KnownContents settingsKnown{{"old", old}, {"saved", saved}, {"old rotated", Rotated(old)},
+                                    {"saved rotated", Rotated(saved)}};
+  for (int kill = 0; kill < kKills; ++kill) {
+    SCOPED_TRACE(kill);
+    Prepare(old);
+    auto [settings, main] = startSettings(slowly({{"APPDATA", box_.Path("AppData")}}));
+    ASSERT_NE(main, nullptr);
+    holdFile();
+    PostClick(GetDlgItem(main, kIdBase + kApply));
+    if (!untilCopied(saved, *settings)) ++missed["settings program"];
+    killInside(*settings);
+    const std::string atKill = SettingsFileHeld(File(), settingsKnown);
+    Process next(launcher_, Environment());
+    EXPECT_EQ(next.Wait(60s), DWORD{0});
+    const std::string after = SettingsFileHeld(File(), settingsKnown);
+    EXPECT_TRUE(after == "old rotated" || after == "saved rotated") << after;
+    record("settings program", atKill, after);
+  }
+  for (const auto& [outcome, count] : outcomes) std::printf("[ fault    ] %s: %d times\n", outcome.c_str(), count);
+  for (const auto& [writer, count] : missed) {
+    std::printf("[ fault    ] %s: %d of %d runs showed no write in place to kill\n", writer.c_str(), count, kKills);
+  }
+}
+
+// "Übernehmen" keeps what the user did not change: entries with characters that Windows-1252
+// lacks (the file stays UTF-8), a stored interval that the combo box has no item for, and a
+// link whose target does not exist yet (the target is made, the link stays).
+TEST_F(Fault, UebernehmenKeepsWhatTheUserDidNotChange) {
+  const std::string settingsExe = box_.CopyProgram(kSettingsProgram);
+  const std::string folder = box_.Path("AppData\\Vistrel");
+  const std::string target = box_.Path("AppData\\Vistrel\\Ziel.ini");
+  const std::string unixFolder = testing::UnixPath(folder);
+  ASSERT_FALSE(unixFolder.empty()) << "not under Wine";
+  const std::string omega = "C:\\themes\\\xCE\xA9mega.theme";
+  const std::string omegaWallpaper = "C:\\\xCE\xA9mega.jpg*0";
+  struct Case {
+    std::string what;
+    std::function<void()> setUp;
+    std::string readFrom;
+    std::function<bool(const std::string&)> kept;
+    std::function<void()> beforeClick = [] {};
+  };
+  const Case cases[] = {
+      {"UTF-8 with omega in a theme path and a wallpaper",
+       [&] {
+         Prepare("\xEF\xBB\xBF[Themes]\r\nEntry0=" + box_.Path("Themen\\Rot.theme") + "\r\nEntry1=" + omega +
+                 "\r\n[Wallpapers]\r\nEntry1=" + omegaWallpaper + "\r\n");
+       },
+       File(),
+       [&](const std::string& after) {
+         return after.starts_with("\xEF\xBB\xBF") && after.find("Entry1 = " + omega + "\r\n") != std::string::npos &&
+                after.find("Entry1 = " + omegaWallpaper + "\r\n") != std::string::npos &&
+                after.find('?') == std::string::npos;
+       }},
+      {"StepWide 14, which the combo box has no item for",
+       [&] { Prepare("[Rotation]\r\nStepWide=14\r\n[Themes]\r\nEntry0=" + box_.Path("Themen\\Rot.theme") + "\r\n"); },
+       File(), [](const std::string& after) { return after.find("StepWide = 14\r\n") != std::string::npos; }},
+      // The file read at the start, then replaced by a link into a folder not synced yet.
+      {"a symbolic link whose target does not exist yet",
+       [&] { Prepare("[Themes]\r\nEntry0=" + box_.Path("Themen\\Rot.theme") + "\r\n"); }, target,
+       [&](const std::string& after) {
+         return after.find("[Themes]") != std::string::npos && FileId(File()) == FileId(target);
+       },
+       [&] {
+         DeleteFileA(File().c_str());
+         DeleteFileA(target.c_str());
+         EXPECT_TRUE(testing::RunUnixCommand("ln -sf Ziel.ini '" + unixFolder + "/Vistrel.ini'"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.setUp();
+    Process settings(settingsExe, {{"APPDATA", box_.Path("AppData")}});
+    HWND main = WaitForTitledWindow(settings.Id(), kTitle, 120s);
+    ASSERT_NE(main, nullptr);
+    HWND apply = GetDlgItem(main, kIdBase + kApply);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(apply) != FALSE; }, 30s));
+    c.beforeClick();
+    const auto start = Clock::now();
+    PostClick(apply);
+    EXPECT_EQ(settings.Wait(30s), DWORD{0}) << "\xDC" "bernehmen asked or failed";
+    const std::string after = FileExists(c.readFrom) ? ReadFile(c.readFrom) : "";
+    const bool kept = c.kept(after);
+    PrintFaultRow("Uebernehmen, " + c.what, MillisecondsSince(start), kept ? "saved, kept as it was" : "other");
+    EXPECT_TRUE(kept) << after;
+    DeleteFileA(File().c_str());
+    DeleteFileA(target.c_str());
+  }
+}
+
+// A theme path with a NUL before ".theme" and an executable of the name before it: the launcher
+// treats it as a missing theme and hands nothing to the shell (the executable, a stand-in that
+// logs its start, never runs). The rotation still moves on.
+TEST_F(Fault, APathWithANulReachesNoShell) {
+  const std::string executable = box_.Path("Themen\\Q.exe");
+  ASSERT_TRUE(CopyFileA((doubles::StandInDir() + "PersonalizationHostDouble.exe").c_str(), executable.c_str(), FALSE));
+  std::string content = OldContent();
+  const std::string next = "Entry1=" + NextTheme();
+  content.replace(content.find(next), next.size(), "Entry1=" + executable + std::string(1, '\0') + ".theme");
+  Prepare(content);
+  Process run(launcher_, Environment());
+  EXPECT_EQ(run.Wait(60s), DWORD{0});
+  const bool nothingStarted = doubles::ReadLog(Log()).empty();
+  const bool moved = ReadFile(File()).find("CurrentThemeNumber = 1") != std::string::npos;
+  PrintFaultRow("theme path with a NUL before .theme", Lifetime(run),
+                std::string(moved ? "new" : "other") + (nothingStarted ? ", nothing started" : ", something started"));
+  EXPECT_TRUE(nothingStarted) << ::testing::PrintToString(doubles::ReadLog(Log()));
+  EXPECT_TRUE(moved);
 }
 
 // A UTF-8 settings file whose wallpaper list holds € (in Windows-1252), Ω (not in it) and ü ß:

@@ -151,8 +151,10 @@ class ListSpeed : public ::testing::Test {
     return TimeUntil(start, [&] { return ItemCount(list) == 0; });
   }
 
-  // The wallpaper dialog of the one theme, whose stored list ticks `ticked` files of `folder`.
-  HWND OpenDialog(const std::string& folder, int ticked, long long* milliseconds) {
+  // The wallpaper dialog of the one theme, whose stored list ticks `ticked` files of `folder`,
+  // once its file list shows `rows` rows (the standard row and the folder's files; any number
+  // when negative), and the time from the click until then.
+  HWND OpenDialog(const std::string& folder, int ticked, int rows, long long* milliseconds) {
     std::string stored;
     for (int i = 0; i < ticked; ++i) stored += folder + "\\Bild " + Number(i) + ".JPG*";
     if (!Start({box_->Path("Themen\\Blue.theme")}, stored.empty() ? "" : stored + "0")) return nullptr;
@@ -161,23 +163,30 @@ class ListSpeed : public ::testing::Test {
     const auto start = Clock::now();
     PostClick(preview);
     HWND dialog = WaitForTitledWindow(process_->Id(), "Wallpapers", kLimit);
-    if (milliseconds) *milliseconds = dialog ? MillisecondsSince(start) : kOver;
+    // The window can show before its file list exists or is filled.
+    auto shown = [&] {
+      const int count = ItemCount(Files(dialog));
+      return rows < 0 ? count > 0 : count == rows;
+    };
+    if (!dialog || !WaitUntil(shown, kLimit)) {
+      ADD_FAILURE() << "the wallpaper dialog did not show " << rows << " rows";
+      return nullptr;
+    }
+    if (milliseconds) *milliseconds = MillisecondsSince(start);
     return dialog;
   }
   static HWND Files(HWND dialog) { return GetDlgItem(GetDlgItem(dialog, kPanel), kFileList); }
 
   long long FirstOpening(int rows) {
     long long milliseconds = kOver;
-    HWND dialog = OpenDialog(Pictures(rows), rows, &milliseconds);
+    HWND dialog = OpenDialog(Pictures(rows), rows, rows + 1, &milliseconds);
     if (!dialog) return kOver;
-    // The dialog may still be busy with its rows for a moment on a loaded machine.
-    EXPECT_TRUE(WaitUntil([&] { return ItemCount(Files(dialog)) == rows + 1; }, 30s)) << ItemCount(Files(dialog));
     EXPECT_TRUE(WaitUntil([&] { return Ticked(Files(dialog), rows); }, 30s)) << "the stored list ticks the last file";
     return milliseconds;
   }
 
   long long ChangeFolder(int rows) {
-    HWND dialog = OpenDialog(box_->Path("Klein"), 0, nullptr);
+    HWND dialog = OpenDialog(box_->Path("Klein"), 0, -1, nullptr);
     if (!dialog) return kOver;
     HWND combo = GetDlgItem(GetDlgItem(dialog, kPanel), kFolderList);
     SendMessageA(combo, CB_SETCURSEL, 1, 0);
@@ -194,7 +203,7 @@ class ListSpeed : public ::testing::Test {
   // Ticks every file row, then unticks them: the two times. (The stored list ticks one file,
   // so that the dialog opens on the folder.)
   std::pair<long long, long long> SelectAll(int rows) {
-    HWND dialog = OpenDialog(Pictures(rows), 1, nullptr);
+    HWND dialog = OpenDialog(Pictures(rows), 1, rows + 1, nullptr);
     if (!dialog) return {kOver, kOver};
     HWND files = Files(dialog);
     HWND box = GetDlgItem(GetDlgItem(dialog, kPanel), kSelectAll);

@@ -11,6 +11,7 @@
 #include "common/AnsiWide_win.h"
 #include "doubles/personalization/Install.h"
 #include "e2e/support/FaultTable.h"
+#include "e2e/support/Gui.h"
 #include "e2e/support/Wine.h"
 
 namespace vistrel::e2e {
@@ -229,7 +230,8 @@ TEST_F(ThemeApplication, OtherProgramsWindowsAreNeverTouched) {
   const auto other = [&](const char* program, const char* what, const char* title) {
     return std::make_unique<Process>(doubles::HostPath(program),
                                      std::map<std::string, std::string>{{"VISTREL_DOUBLE_LOG", otherLog},
-                                                                        {"VISTREL_DOUBLE_TITLE", title}},
+                                                                        {"VISTREL_DOUBLE_TITLE", title},
+                                                                        {"VISTREL_DOUBLE_LOCATION", "C:\\windows"}},
                                      "", what);
   };
   struct Version { const char* name; const char* shape; const char* title; };
@@ -240,10 +242,16 @@ TEST_F(ThemeApplication, OtherProgramsWindowsAreNeverTouched) {
     auto editor = other("Editor.exe", "window Notepad", "Einstellungen");
     auto calculator = other("ApplicationFrameHost.exe", "window ApplicationFrameWindow Calculator.exe", "Einstellungen");
     auto folder = other("explorer.exe", "window CabinetWClass", "Anpassung");
-    for (int waited = 0; doubles::LogValues(doubles::ReadLog(otherLog), "pid ").size() < 4 && waited < 10000; waited += 50) {
-      Sleep(50);
-    }
-    Sleep(300);  // the calculator's core window settles into its frame
+    // All four started, and the calculator's core window in its frame.
+    EXPECT_TRUE(WaitUntil([&] { return doubles::LogValues(doubles::ReadLog(otherLog), "pid ").size() >= 4; }, 30s));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          for (HWND frame : TopLevelWindows(calculator->Id())) {
+            if (FindWindowExA(frame, nullptr, "Windows.UI.Core.CoreWindow", nullptr)) return true;
+          }
+          return false;
+        },
+        30s));
 
     const std::string theme = Theme("Spaet.theme");
     const LauncherRun run = RunLauncher(
@@ -257,6 +265,55 @@ TEST_F(ThemeApplication, OtherProgramsWindowsAreNeverTouched) {
     EXPECT_EQ(std::count(others.begin(), others.end(), "hidden"), 0) << ::testing::PrintToString(others);
     EXPECT_EQ(std::count(others.begin(), others.end(), "WM_CLOSE"), 0) << ::testing::PrintToString(others);
     EXPECT_EQ(std::count(others.begin(), others.end(), "end"), 0) << ::testing::PrintToString(others);
+    doubles::EndStandIns(otherLog);
+    doubles::EndStandIns(Log());
+  }
+}
+
+// Windows that open while the launcher waits, before the personalization window (6 s after the
+// start): on Windows 10 a frame titled "Einstellungen" 1.2 s after the start whose app (a
+// calculator) comes into it 3 s later, and a folder window that the user opens; on Windows 8 a
+// folder window named like the page. Only the personalization window is hidden and closed.
+TEST_F(ThemeApplication, WindowsThatOpenDuringTheWaitAreLeftAlone) {
+  const std::string otherLog = box_.Path("other.log");
+  struct Late { const char* program; const char* what; const char* title; const char* delay; const char* coreDelay; };
+  struct Version { const char* name; const char* shape; const char* title; std::vector<Late> others; };
+  const Version versions[] = {
+      {"win10", "settings", "Einstellungen",
+       {{"ApplicationFrameHost.exe", "window ApplicationFrameWindow Calculator.exe", "Einstellungen", "1200", "3000"},
+        {"explorer.exe", "window CabinetWClass", "Dokumente", "2000", "0"}}},
+      {"win8", "controlpanel", "Anpassung", {{"explorer.exe", "window CabinetWClass", "Anpassung", "1200", "0"}}},
+  };
+  for (const Version& version : versions) {
+    SCOPED_TRACE(version.name);
+    DeleteFileA(Log().c_str());
+    DeleteFileA(otherLog.c_str());
+    std::vector<std::unique_ptr<Process>> others;
+    for (const Late& late : version.others) {
+      others.push_back(std::make_unique<Process>(
+          doubles::HostPath(late.program),
+          std::map<std::string, std::string>{{"VISTREL_DOUBLE_LOG", otherLog}, {"VISTREL_DOUBLE_TITLE", late.title},
+                                             {"VISTREL_DOUBLE_DELAY", late.delay},
+                                             {"VISTREL_DOUBLE_CORE_DELAY", late.coreDelay},
+                                             {"VISTREL_DOUBLE_LOCATION", "C:\\windows"}},
+          "", late.what));
+    }
+    const std::string theme = Theme("Spaet.theme");
+    const LauncherRun run = RunLauncher(
+        version.name, SettingsFile(0, 0, "Entry0 = A.theme\r\nEntry1 = " + theme + "\r\n", ""),
+        {{"VISTREL_DOUBLE_SHAPE", version.shape}, {"VISTREL_DOUBLE_TITLE", version.title},
+         {"VISTREL_DOUBLE_DELAY", "6000"}}, 120s);
+    ASSERT_EQ(run.exitCode, DWORD{0});
+    EXPECT_EQ(doubles::LogEvents(run.log), (std::vector<std::string>{
+                  std::string("window ") + version.title, "hidden", "WM_CLOSE", "end"}));
+    const auto otherEvents = doubles::LogEvents(doubles::ReadLog(otherLog));
+    EXPECT_EQ(std::count(otherEvents.begin(), otherEvents.end(), "window " + std::string(version.others[0].title)), 1)
+        << "the other windows did not open: " << ::testing::PrintToString(otherEvents);
+    for (const char* touched : {"hidden", "WM_CLOSE", "end"}) {
+      EXPECT_EQ(std::count(otherEvents.begin(), otherEvents.end(), touched), 0) << ::testing::PrintToString(otherEvents);
+    }
+    std::printf("[ table    ] windows opening during the wait, %s: launcher %lld ms, personalization window closed, "
+                "%zu other windows untouched\n", version.name, run.milliseconds, version.others.size());
     doubles::EndStandIns(otherLog);
     doubles::EndStandIns(Log());
   }

@@ -299,8 +299,7 @@ TEST(WallpaperDialog, StandardRowCannotBeUntickedNorStaySelected) {
   ListViewClickCheckBox(files, 0);
   ListViewClickRow(files, 0);
   EXPECT_TRUE(WaitUntil([&] { return ListViewSelectedRows(files).empty(); }, 5s)) << "the standard row stayed selected";
-  Sleep(200);
-  EXPECT_TRUE(run.Ticked(0)) << "the standard row was unticked";
+  EXPECT_TRUE(WaitUntil([&] { return run.Ticked(0); }, 5s)) << "the standard row was unticked";
   EXPECT_TRUE(ListViewSelectedRows(files).empty());
 
   // Unticking it through the list itself, as a keyboard would, is undone too.

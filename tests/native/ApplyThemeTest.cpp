@@ -21,7 +21,8 @@ const std::string kDeskCpl =
     "desk,@Themes /Action:OpenTheme /file:";
 
 TEST(ThemeStartCall, ControlPanelUpToWindows7AndTheThemeFileAsADocumentAbove) {
-  struct Case { const char* themePath; int osVersionCode; std::optional<ProgramCall> call; };
+  struct Case { std::string themePath; int osVersionCode; std::optional<ProgramCall> call; };
+  const std::string withNul("D:\\T\\Q.exe\0.theme", 17);
   const Case cases[] = {
       {"D:\\T\\Blau.theme", 60, ProgramCall{kRundll32, kDeskCpl + "\"D:\\T\\Blau.theme\"", false, ""}},
       {"D:\\T\\Blau.theme", 75, ProgramCall{kRundll32, kDeskCpl + "\"D:\\T\\Blau.theme\"", false, ""}},
@@ -44,6 +45,12 @@ TEST(ThemeStartCall, ControlPanelUpToWindows7AndTheThemeFileAsADocumentAbove) {
       {"", 110, std::nullopt},
       // Below it the file only ever reaches the control panel as a parameter.
       {"D:\\T\\Blau.exe", 80, ProgramCall{kRundll32, kDeskCpl + "\"D:\\T\\Blau.exe\"", false, ""}},
+      // A NUL would cut the path short for Windows, and no name holds a control character: on
+      // no version does such a text reach the shell or the control panel.
+      {withNul, 110, std::nullopt},
+      {withNul, 80, std::nullopt},
+      {"D:\\T\\Blau\x1F.theme", 100, std::nullopt},
+      {"D:\\T\\Blau\r\n.theme", 60, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ThemeStartCall(c.themePath, c.osVersionCode, kEnvironment), c.call)
@@ -85,6 +92,8 @@ TEST(IsPersonalizationWindow, BeforeWindows7TheVisibleWindowOfTheStartedProgram)
 }
 
 // From Windows 7 on: what the window is, in any language, and never another program's window.
+// Up to Windows 8.1 the page is an Explorer window, known by where the shell says it is; from
+// Windows 10 on no Explorer window is taken.
 TEST(IsPersonalizationWindow, FromWindows7ByWhatTheWindowIsAndNeverAnotherProgramsWindow) {
   constexpr std::int64_t kStarted = 7;
   struct Case {
@@ -96,50 +105,61 @@ TEST(IsPersonalizationWindow, FromWindows7ByWhatTheWindowIsAndNeverAnotherProgra
     const char* program;
     const char* framed;
     bool existedBefore;
-    bool accepted;
+    bool page;  // the shell says it shows the personalization page
+    bool upTo81;
+    bool from10;
   };
   const Case cases[] = {
-      // The control panel page in Explorer (Windows 7, 8, 8.1), in any language.
-      {"German page", "Anpassung", true, 1, "CabinetWClass", "explorer.exe", "", false, true},
-      {"English page", "Personalization", true, 1, "CabinetWClass", "Explorer.EXE", "", false, true},
-      {"Japanese page, read as ANSI", "????", true, 1, "CabinetWClass", "explorer.exe", "", false, true},
-      {"page not shown yet", "Personalization", false, 1, "CabinetWClass", "explorer.exe", "", false, false},
-      {"German page not shown yet", " einstellungen ", false, 1, "CabinetWClass", "explorer.exe", "", false, true},
-      {"folder window open before", "Dokumente", true, 1, "CabinetWClass", "explorer.exe", "", true, false},
-      {"folder open before, named like the page", "Anpassung", true, 1, "CabinetWClass", "explorer.exe", "", true, false},
-      {"Explorer's class in another program", "Personalization", true, 1, "CabinetWClass", "tool.exe", "", false, false},
-      {"program unknown", "Personalization", true, 1, "CabinetWClass", "", "", false, false},
+      // The control panel page in Explorer (Windows 7, 8, 8.1), whatever its title.
+      {"page", "Personalization", true, 1, "CabinetWClass", "Explorer.EXE", "", false, true, true, false},
+      {"page titled in Japanese, read as ANSI", "????", true, 1, "CabinetWClass", "explorer.exe", "", false, true, true, false},
+      {"page not shown yet", "Anpassung", false, 1, "CabinetWClass", "explorer.exe", "", false, true, true, false},
+      {"page open before", "Anpassung", true, 1, "CabinetWClass", "explorer.exe", "", true, true, false, false},
+      {"new folder window", "Dokumente", true, 1, "CabinetWClass", "explorer.exe", "", false, false, false, false},
+      {"new folder window named like the page", "Anpassung", true, 1, "CabinetWClass", "explorer.exe", "", false, false, false, false},
+      {"Explorer's class in another program", "Personalization", true, 1, "CabinetWClass", "tool.exe", "", false, true, false, false},
+      {"program unknown", "Personalization", true, 1, "CabinetWClass", "", "", false, true, false, false},
       // The Settings app's frame (Windows 10, 11), in any language, also when it was open.
-      {"German frame", "Einstellungen", true, 2, "ApplicationFrameWindow", "ApplicationFrameHost.exe", "SystemSettings.exe", false, true},
-      {"French frame", "Param\xE8tres", true, 2, "ApplicationFrameWindow", "ApplicationFrameHost.exe", "SystemSettings.exe", false, true},
-      {"frame open before", "Settings", false, 2, "ApplicationFrameWindow", "applicationframehost.exe", "systemsettings.exe", true, true},
-      {"frame without its app yet", "Settings", true, 2, "ApplicationFrameWindow", "ApplicationFrameHost.exe", "", false, false},
-      {"German frame without its app yet", "Einstellungen", true, 2, "ApplicationFrameWindow", "ApplicationFrameHost.exe", "", false, true},
-      {"frame of another app", "Rechner", true, 2, "ApplicationFrameWindow", "ApplicationFrameHost.exe", "Calculator.exe", false, false},
-      {"frame of another app, titled like ours", "Einstellungen", true, 2, "ApplicationFrameWindow", "ApplicationFrameHost.exe", "Calculator.exe", false, false},
-      {"frame class in another program", "Settings", true, 2, "ApplicationFrameWindow", "other.exe", "SystemSettings.exe", false, false},
+      {"German frame", "Einstellungen", true, 2, "ApplicationFrameWindow", "ApplicationFrameHost.exe", "SystemSettings.exe", false, false, true, true},
+      {"French frame", "Param\xE8tres", true, 2, "ApplicationFrameWindow", "ApplicationFrameHost.exe", "SystemSettings.exe", false, false, true, true},
+      {"frame open before", "Settings", false, 2, "ApplicationFrameWindow", "applicationframehost.exe", "systemsettings.exe", true, false, true, true},
+      {"frame without its app yet", "Settings", true, 2, "ApplicationFrameWindow", "ApplicationFrameHost.exe", "", false, false, false, false},
+      {"German frame without its app yet", "Einstellungen", true, 2, "ApplicationFrameWindow", "ApplicationFrameHost.exe", "", false, false, false, false},
+      {"frame of another app", "Rechner", true, 2, "ApplicationFrameWindow", "ApplicationFrameHost.exe", "Calculator.exe", false, false, false, false},
+      {"frame of another app, titled like ours", "Einstellungen", true, 2, "ApplicationFrameWindow", "ApplicationFrameHost.exe", "Calculator.exe", false, false, false, false},
+      {"frame class in another program", "Settings", true, 2, "ApplicationFrameWindow", "other.exe", "SystemSettings.exe", false, false, false, false},
       // Any other program's window is never taken, whatever its title.
-      {"other program titled Einstellungen", "Einstellungen", true, 3, "Notepad", "", "", true, false},
-      {"other program titled Anpassung, new", "ANPASSUNG", false, 3, "#32770", "", "", false, false},
+      {"other program titled Einstellungen", "Einstellungen", true, 3, "Notepad", "", "", true, false, false, false},
+      {"other program titled Anpassung, new", "ANPASSUNG", false, 3, "#32770", "", "", false, false, false, false},
       // The started program's own window: a shown one with a title, or a German title.
-      {"started program's window", "Personnalisation", true, kStarted, "Stand-in", "", "", false, true},
-      {"started program's hidden window", "Personnalisation", false, kStarted, "Stand-in", "", "", false, false},
-      {"started program's hidden German window", "Anpassung", false, kStarted, "Stand-in", "", "", false, true},
-      {"started program's untitled window", "", true, kStarted, "Stand-in", "", "", false, false},
+      {"started program's window", "Personnalisation", true, kStarted, "Stand-in", "", "", false, false, true, true},
+      {"started program's hidden window", "Personnalisation", false, kStarted, "Stand-in", "", "", false, false, false, false},
+      {"started program's hidden German window", "Anpassung", false, kStarted, "Stand-in", "", "", false, false, true, true},
+      {"started program's untitled window", "", true, kStarted, "Stand-in", "", "", false, false, false, false},
       // The German words alone, blanks around them and any case; nothing more or less.
-      {"title with more", "Anpassung - Systemsteuerung", false, kStarted, "Stand-in", "", "", false, false},
-      {"tab before the word", "\tAnpassung", false, kStarted, "Stand-in", "", "", false, false},
+      {"title with more", "Anpassung - Systemsteuerung", false, kStarted, "Stand-in", "", "", false, false, false, false},
+      {"tab before the word", "\tAnpassung", false, kStarted, "Stand-in", "", "", false, false, false, false},
   };
   for (const Case& c : cases) {
-    const WindowFacts facts{c.title, c.visible, c.processId, c.className, c.program, c.framed, c.existedBefore};
-    for (int osVersionCode : {80, 90, 110, 200}) {
-      EXPECT_EQ(IsPersonalizationWindow(facts, osVersionCode, kStarted), c.accepted)
+    const WindowFacts facts{c.title, c.visible, c.processId, c.className, c.program, c.framed, c.existedBefore, c.page};
+    for (int osVersionCode : {80, 90, 100, 105, 110, 200}) {
+      EXPECT_EQ(IsPersonalizationWindow(facts, osVersionCode, kStarted), osVersionCode < 110 ? c.upTo81 : c.from10)
           << c.what << " at " << osVersionCode;
     }
     // A start through the shell that names no process.
     if (c.processId != kStarted) {
-      EXPECT_EQ(IsPersonalizationWindow(facts, 110, kNoProgramId), c.accepted) << c.what;
+      EXPECT_EQ(IsPersonalizationWindow(facts, 110, kNoProgramId), c.from10) << c.what;
     }
+  }
+}
+
+TEST(IsPersonalizationPageLocation, ThePagesOwnItemLast) {
+  for (const char* location : kPersonalizationPageLocations) EXPECT_TRUE(IsPersonalizationPageLocation(location)) << location;
+  EXPECT_TRUE(IsPersonalizationPageLocation("::{26ee0668-a00a-44d7-9371-beb064c98683}\\0\\::{ed834ed6-4b5a-4bfe-8f11-a626dcb6a921}"));
+  for (const char* other : {"C:\\Users\\Anna\\Documents", "::{26EE0668-A00A-44D7-9371-BEB064C98683}\\0",
+                            "::{ED834ED6-4B5A-4BFE-8F11-A626DCB6A921}\\Desktop", "{ED834ED6-4B5A-4BFE-8F11-A626DCB6A921}",
+                            "C:\\::{ED834ED6-4B5A-4BFE-8F11-A626DCB6A921}x", ""}) {
+    EXPECT_FALSE(IsPersonalizationPageLocation(other)) << other;
   }
 }
 
@@ -147,10 +167,12 @@ TEST(ChoosePersonalizationWindow, ANewWindowBeforeOneThatWasThere) {
   const WindowFacts openSettings{"Settings", true, 2, "ApplicationFrameWindow",
                                  "ApplicationFrameHost.exe", "SystemSettings.exe", true};
   const WindowFacts other{"Einstellungen", true, 3, "Notepad", "", "", true};
-  const WindowFacts newPage{"Personalization", true, 1, "CabinetWClass", "explorer.exe", "", false};
-  const WindowFacts newGermanPage{"Anpassung", true, 1, "CabinetWClass", "explorer.exe", "", false};
+  const WindowFacts newPage{"Personalization", true, 1, "CabinetWClass", "explorer.exe", "", false, true};
+  const WindowFacts newGermanPage{"Anpassung", true, 1, "CabinetWClass", "explorer.exe", "", false, true};
+  const WindowFacts newFrame{"Settings", true, 4, "ApplicationFrameWindow", "ApplicationFrameHost.exe", "SystemSettings.exe", false};
   using Windows = std::vector<WindowFacts>;
-  EXPECT_EQ(ChoosePersonalizationWindow(Windows{other, openSettings, newPage}, 110, kNoProgramId), 2u);
+  EXPECT_EQ(ChoosePersonalizationWindow(Windows{other, openSettings, newPage, newFrame}, 110, kNoProgramId), 3u);
+  EXPECT_EQ(ChoosePersonalizationWindow(Windows{other, openSettings, newPage}, 110, kNoProgramId), 1u);
   EXPECT_EQ(ChoosePersonalizationWindow(Windows{other, openSettings}, 110, kNoProgramId), 1u);
   EXPECT_EQ(ChoosePersonalizationWindow(Windows{newGermanPage, newPage}, 80, 9), 0u);
   EXPECT_EQ(ChoosePersonalizationWindow(Windows{other}, 110, kNoProgramId), std::nullopt);

@@ -33,6 +33,11 @@ class FakeFileStorage final : public IniFileStorage {
   bool MoveReplacing(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override { files.erase(Resolve(path)); }
   void Pause(int) override { ++pauses; }
+  // The spare place of a file's copy: `spareFolder` plus the file's name, or none.
+  std::string SpareCopyPath(const std::string& path) override {
+    return spareFolder.empty() ? std::string() : spareFolder + path.substr(path.rfind('\\') + 1) + ".copy";
+  }
+  std::string spareFolder;
   FileFault LastFault() const override { return lastFault; }
 
   // The path a link leads to; any other path as it is.

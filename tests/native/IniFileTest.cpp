@@ -1,4 +1,5 @@
 #include "common/IniFile.h"
+#include "common/SealedCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,12 @@ TEST(IniFile, AWriteLandsWhereverTheFileCanBeWritten) {
          s.links[kPath] = kTarget;
        },
        {{kTarget, kNew}}, 0},
+      {"a symbolic link whose target does not exist yet",
+       [&](FakeFileStorage& s) {
+         s.files.clear();
+         s.links[kPath] = kTarget;
+       },
+       {{kTarget, kNew}}, 0},
       {"a symbolic link to a file held by a reader",
        [&](FakeFileStorage& s) {
          s.files.erase(kPath);
@@ -138,6 +145,7 @@ TEST(IniFile, AWriteLandsWhereverTheFileCanBeWritten) {
       FakeFileStorage storage;
       storage.files[kPath] = kOld;
       c.setUp(storage);
+      if (!create && !storage.files.contains(storage.Resolve(kPath))) continue;  // nothing to open
       const auto links = storage.links;
       IniFile ini(storage);
       ASSERT_TRUE(create ? ini.CreateIniFile(kPath) : ini.OpenIniFile(kPath));
@@ -194,8 +202,10 @@ TEST(IniFile, CreatedFileKeepsTheOldContentUntilClosed) {
   EXPECT_EQ(storage.files, (std::map<std::string, std::string>{{kPath, ""}}));
 }
 
-// Every step of a write, made to fail or to end the program there: the file on disk is always
-// the old content or the new one, never empty or cut, and a later write still succeeds.
+// Every step of a write, made to fail or to end the program there, both where the file is
+// replaced and where it is written in place: the next read, by either program, finds the old
+// content or the new one, never a part or a mix, leaves that on disk with no copy beside it, and
+// a later write still succeeds.
 TEST(IniFile, InterruptedWriteLeavesOldOrNewContent) {
   const std::string kNew = "[LastChange]\r\nDay = 4\r\n";
   auto write = [](IniFileStorage& storage, bool create) {
@@ -205,32 +215,107 @@ TEST(IniFile, InterruptedWriteLeavesOldOrNewContent) {
     ini.WriteIniInteger("Day", 4);
     ini.CloseIniFile();
   };
-  for (const bool create : {false, true}) {
-    FakeFileStorage counting;
-    counting.files[kPath] = kOld;
-    InterruptedStorage counter(counting, 0, InterruptedStorage::Mode::Fail);
-    write(counter, create);
-    ASSERT_EQ(counting.files[kPath], kNew);
-    ASSERT_GE(counter.Steps(), 5);
-
-    for (int step = 1; step <= counter.Steps(); ++step) {
-      for (const auto mode : {InterruptedStorage::Mode::Fail, InterruptedStorage::Mode::Die}) {
-        SCOPED_TRACE(::testing::Message() << (create ? "create" : "open") << " step " << step
-                                        << (mode == InterruptedStorage::Mode::Die ? " die" : " fail"));
-        FakeFileStorage storage;
+  struct Surroundings { const char* what; std::function<void(FakeFileStorage&)> setUp; };
+  const Surroundings surroundings[] = {
+      {"replaced", [](FakeFileStorage&) {}},
+      {"written in place beside a reader", [](FakeFileStorage& s) { s.heldByReader[kPath] = true; }},
+      {"written in place in a folder that takes no new files, the copy elsewhere",
+       [](FakeFileStorage& s) {
+         s.closedFolders.insert("C:\\Vistrel\\");
+         s.spareFolder = "C:\\Temp\\";
+       }},
+  };
+  for (const Surroundings& around : surroundings) {
+    for (const bool create : {false, true}) {
+      auto prepared = [&](FakeFileStorage& storage) {
         storage.files[kPath] = kOld;
-        InterruptedStorage interrupted(storage, step, mode);
-        write(interrupted, create);
-        ASSERT_TRUE(storage.files.contains(kPath));
-        const std::string& now = storage.files[kPath];
-        EXPECT_TRUE(now == kOld || now == kNew) << now;
-        EXPECT_EQ(storage.openHandles, 0);
-        if (mode == InterruptedStorage::Mode::Fail) {
-          EXPECT_FALSE(storage.files.contains(kTemporary));
+        around.setUp(storage);
+      };
+      FakeFileStorage counting;
+      prepared(counting);
+      InterruptedStorage counter(counting, 0, InterruptedStorage::Mode::Fail);
+      write(counter, create);
+      ASSERT_EQ(counting.files[kPath], kNew);
+      ASSERT_GE(counter.Steps(), 5);
+
+      for (int step = 1; step <= counter.Steps(); ++step) {
+        for (const auto mode : {InterruptedStorage::Mode::Fail, InterruptedStorage::Mode::Die}) {
+          SCOPED_TRACE(::testing::Message() << around.what << (create ? ", create" : ", open") << ", step " << step
+                                          << (mode == InterruptedStorage::Mode::Die ? " die" : " fail"));
+          FakeFileStorage storage;
+          prepared(storage);
+          InterruptedStorage interrupted(storage, step, mode);
+          write(interrupted, create);
+          EXPECT_EQ(storage.openHandles, 0);
+          IniFile next(storage);
+          ASSERT_TRUE(next.OpenIniFile(kPath));
+          const std::string read = next.ContentRead();
+          next.CloseIniFile();
+          EXPECT_TRUE(read == kOld || read == kNew) << read;
+          EXPECT_EQ(storage.files, (std::map<std::string, std::string>{{kPath, read}}));
+          write(storage, create);
+          EXPECT_EQ(storage.files, (std::map<std::string, std::string>{{kPath, kNew}}));
         }
-        write(storage, create);
-        EXPECT_EQ(storage.files, (std::map<std::string, std::string>{{kPath, kNew}}));
       }
+    }
+  }
+}
+
+// What lies beside the file when a read comes: a complete copy is what the file was to hold;
+// anything else there is no copy and leaves the file as it is.
+TEST(IniFile, AReadFinishesAWriteThatWasCutOff) {
+  const std::string kNew = "[LastChange]\r\nDay = 4\r\n";
+  const std::string kCut = kNew.substr(0, 9) + kOld.substr(9);
+  const std::string sealed = SealedCopy(kNew);
+  struct Case {
+    const char* what;
+    std::string beside;
+    bool keepsWritersOut;  // a reader holds the file
+    std::string read;
+    std::map<std::string, std::string> after;
+  };
+  const Case cases[] = {
+      {"a complete copy", sealed, false, kNew, {{kPath, kNew}}},
+      {"a complete copy, the file held by a reader", sealed, true, kNew, {{kPath, kCut}, {kTemporary, sealed}}},
+      {"a copy cut off before its seal", sealed.substr(0, sealed.size() - 1), false, kCut, {{kPath, kCut}}},
+      {"a copy with a byte changed", "X" + sealed.substr(1), false, kCut, {{kPath, kCut}}},
+      {"a replacement that was never renamed", kNew, false, kCut, {{kPath, kCut}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFileStorage storage;
+    storage.files[kPath] = kCut;
+    storage.files[kTemporary] = c.beside;
+    if (c.keepsWritersOut) storage.heldByReader[kPath] = false;
+    IniFile ini(storage);
+    ASSERT_TRUE(ini.OpenIniFile(kPath));
+    EXPECT_EQ(ini.ContentRead(), c.read);
+    ASSERT_TRUE(ini.SelectIniGroup("LastChange"));
+    EXPECT_EQ(ini.ReadIniInteger("Day", 0), c.read == kNew ? 4 : 3);
+    ini.CloseIniFile();
+    EXPECT_EQ(storage.files, c.after);
+    EXPECT_EQ(storage.openHandles, 0);
+  }
+}
+
+TEST(SealedCopy, OneSpareNamePerFileInAnyLetterCase) {
+  EXPECT_EQ(SpareCopyName("C:\\Users\\Anna\\Vistrel.ini"), SpareCopyName("c:\\users\\anna\\VISTREL.INI"));
+  EXPECT_NE(SpareCopyName("C:\\Users\\Anna\\Vistrel.ini"), SpareCopyName("C:\\Users\\Ben\\Vistrel.ini"));
+  EXPECT_TRUE(SpareCopyName("C:\\x").starts_with("Vistrel-"));
+  EXPECT_EQ(SpareCopyName("C:\\x").size(), 8u + 16u + 5u);
+}
+
+TEST(SealedCopy, OnlyTheWholeCopyGivesItsContent) {
+  for (const std::string& content : {std::string(), std::string("[A]\r\nB = 1\r\n"), std::string(70000, '\0')}) {
+    const std::string copy = SealedCopy(content);
+    EXPECT_EQ(ContentOfSealedCopy(copy), content);
+    for (std::size_t length = 0; length < copy.size(); length += 1 + length / 8) {
+      EXPECT_EQ(ContentOfSealedCopy(copy.substr(0, length)), std::nullopt) << length;
+    }
+    for (const std::size_t at : {std::size_t{0}, copy.size() / 2, copy.size() - 1}) {
+      std::string changed = copy;
+      changed[at] ^= 1;
+      EXPECT_EQ(ContentOfSealedCopy(changed), std::nullopt) << at;
     }
   }
 }

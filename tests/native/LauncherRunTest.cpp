@@ -214,5 +214,39 @@ TEST(RunLauncher, AUtf8FileKeepsItsBytesAndNoUnnameablePathReachesWindows) {
   }
 }
 
+// Texts that name no file are never handed to Windows: a theme path with a NUL (which would cut
+// it to "Q.exe") or another control character counts as a missing theme, a wallpaper path like
+// it as none, and a current theme stored with a character the code page lacks gives no "?" path
+// for the logon sound. The rotation still moves on.
+TEST(RunLauncher, TextsThatNameNoFileNeverReachWindows) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string themes;
+    std::string wallpapers;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"a NUL in the next theme", "Entry0 = C:\\T\\A.theme\r\nEntry1 = C:\\T\\Q.exe\0.theme\r\n"s, "", {"directory", "sound C:\\T\\A.theme"}},
+      {"a tab in the next theme", "Entry0 = C:\\T\\A.theme\r\nEntry1 = C:\\T\\B\t.theme\r\n", "", {"directory", "sound C:\\T\\A.theme"}},
+      {"a control character in the wallpaper", "Entry0 = C:\\T\\A.theme\r\nEntry1 = C:\\T\\B.theme\r\n",
+       "Entry1 = C:\\W\\x\x01.jpg*0\r\n", {"directory", "sound C:\\T\\A.theme", "apply C:\\T\\B.theme | "}},
+      {"an omega in the current theme of a UTF-8 file",
+       "Entry0 = C:\\T\\\xCE\xA9.theme\r\nEntry1 = C:\\T\\\xC3\xBC.theme\r\n", "",
+       {"directory", "sound ", "apply C:\\T\\\xFC.theme | "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeLauncherSystem system;
+    system.osVersionCode = 100;
+    system.files.files[kFile] = "\xEF\xBB\xBF[WindowsStartUp]\r\nPlayStartSound = 1\r\n[LastChange]\r\nDay = 1\r\n"
+                                "CurrentThemeNumber = 0\r\n[Themes]\r\n" + c.themes + "[Wallpapers]\r\n" + c.wallpapers;
+    LauncherState state;
+    RunLauncher(system, state);
+    EXPECT_EQ(system.events, c.events);
+    EXPECT_NE(system.files.files[kFile].find("CurrentThemeNumber = 1"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace vistrel

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "FakeFileStorage.h"
 #include "common/SettingsKeys.h"
 #include "tests/native/SettingsProgramFakes.h"
@@ -167,7 +169,7 @@ TEST_F(SettingsFileTest, SaveAfterLoadDropsWhatTheLoadRulesIgnore) {
       "[Themes]\r\nEntry0 = C:\\a.theme\r\nEntry1 = C:\\b.theme  \r\nEntry3 = C:\\d.theme\r\n"
       "[Wallpapers]\r\nEntry7 = C:\\w.JPG*0\r\nEntry0 = ohne Stern\r\nEntry2 = C:\\v.JPG*0\r\n"
       "[Eigene]\r\nSchlüssel = 1\r\n";
-  EXPECT_EQ(RoundTrip(stored, 12), Head(0, -1, 12, 0) +
+  EXPECT_EQ(RoundTrip(stored, 12), Head(0, 9, 12, 0) +
                                        "[Themes]\r\n"
                                        "; \r\n"
                                        "Entry0 = C:\\a.theme\r\n"
@@ -194,6 +196,56 @@ TEST_F(SettingsFileTest, ThemesBeyondTheSlotTableHaveNoWallpaperTexts) {
   EXPECT_NE(saved.find("Entry1002 = C:\\T\\1002.theme\r\n"), std::string::npos);
   const std::string wallpapers = saved.substr(saved.find("[Wallpapers]"));
   EXPECT_EQ(wallpapers, "[Wallpapers]\r\n; \r\nEntry999 = C:\\a.JPG*0\r\nEntry1000 = C:\\b.JPG*0\r\n");
+}
+
+// A stored interval that the combo box has no item for shows no choice and is saved as it was;
+// one the user picks is saved instead.
+TEST_F(SettingsFileTest, AStoredIntervalStaysUnlessAnotherIsPicked) {
+  struct Case { int stored; std::optional<int> picked; int shown; int saved; };
+  const Case cases[] = {{14, std::nullopt, -1, 14}, {14, 3, -1, 3}, {-5, std::nullopt, -1, -5}, {2, std::nullopt, 2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    state = SettingsProgramState();
+    state.settingsDirectory = kDir;
+    files.files[kPath] = "[Rotation]\r\nStepWide = " + std::to_string(c.stored) + "\r\n";
+    Load();
+    EXPECT_EQ(window.interval, c.shown);
+    if (c.picked) window.SelectInterval(*c.picked);
+    Save(1);
+    EXPECT_NE(files.files[kPath].find("StepWide = " + std::to_string(c.saved) + "\r\n"), std::string::npos);
+  }
+}
+
+// Entries of a UTF-8 file that Windows-1252 cannot hold are shown with "?" and saved as the file
+// stored them, the file staying UTF-8; only two different entries shown alike cannot be told
+// apart, and they are named before a save.
+TEST_F(SettingsFileTest, EntriesTheCodePageCannotHoldKeepTheirBytes) {
+  const std::string omega = "C:\\themes\\\xCE\xA9mega.theme";
+  const std::string psi = "C:\\themes\\\xCE\xA8mega.theme";
+  const std::string wallpapers = "C:\\\xCE\xA9mega.jpg*C:\\Gr\xC3\xBC\xC3\x9F" "e.jpg*1";
+  auto stored = [&](const std::string& second) {
+    return "\xEF\xBB\xBF\r\n[Themes]\r\nEntry0 = C:\\themes\\\xE2\x82\xAC.theme\r\nEntry1 = " + second +
+           "\r\n[Wallpapers]\r\nEntry1 = " + wallpapers + "\r\n";
+  };
+  const std::string saved = RoundTrip(stored(omega), 5);
+  EXPECT_EQ(window.rows[1], "C:\\themes\\?mega.theme");
+  EXPECT_EQ(saved, "\xEF\xBB\xBF\r\n" + Head(0, 0, 5, 0) +
+                       "[Themes]\r\n; \r\nEntry0 = C:\\themes\\\xE2\x82\xAC.theme\r\nEntry1 = " + omega +
+                       "\r\n; \r\n[Wallpapers]\r\n; \r\nEntry1 = " + wallpapers + "\r\n");
+  EXPECT_EQ(saved.find('?'), std::string::npos);
+  EXPECT_TRUE(TextsSavedWithQuestionMarks(state, window).empty());
+
+  // The same entry twice is still one text; two that look alike are not.
+  state = SettingsProgramState();
+  state.settingsDirectory = kDir;
+  window.rows.clear();
+  files.files[kPath] = stored(omega);
+  files.files[kPath].insert(files.files[kPath].find("[Wallpapers]"), "Entry2 = " + omega + "\r\nEntry3 = " + psi + "\r\n");
+  Load();
+  ASSERT_EQ(window.rows.size(), 4u);
+  EXPECT_EQ(TextsSavedWithQuestionMarks(state, window),
+            (std::vector<std::string>{"[Themes] Entry1 = C:\\themes\\?mega.theme", "[Themes] Entry2 = C:\\themes\\?mega.theme",
+                                      "[Themes] Entry3 = C:\\themes\\?mega.theme"}));
 }
 
 }  // namespace

@@ -132,6 +132,7 @@ class FakeServices : public SettingsServices {
   std::vector<std::pair<std::string, int>> wallpaperDialogs;
   // What LoadSettings finds in the settings file.
   std::vector<std::string> storedRows;
+  std::map<std::string, std::string> storedTexts;
   int storedThemeNumber = 0;
   // What SaveSettings reports.
   FileFault saveFault = FileFault::None;
@@ -171,6 +172,7 @@ class FakeServices : public SettingsServices {
   void LoadSettings(SettingsProgramState& state, MainWindow& window) override {
     log_.push_back("LoadSettings");
     for (const std::string& row : storedRows) window.AppendRow(row);
+    state.storedTexts = storedTexts;
     state.currentThemeNumber = storedThemeNumber;
   }
   FileFault SaveSettings(const SettingsProgramState& state, MainWindow&) override {

@@ -133,6 +133,7 @@ TEST_F(SettingsProgramTest, DeactivateButtonFollowsTheAutostartLinkAtStartUp) {
 }
 
 TEST_F(SettingsProgramTest, SelectionRefreshEnablesByRowKindAndOsVersion) {
+  const std::string kWithNul("C:\\T\\Q.exe\0.theme", 17);
   struct Case {
     const char* name;
     int osVersionCode;
@@ -161,12 +162,14 @@ TEST_F(SettingsProgramTest, SelectionRefreshEnablesByRowKindAndOsVersion) {
        {"C:\\c.deskthemepack", true}},
       {"no extension", 110, {3}, with({kLogonSoundCheckBox}), "Style of C:\\T.d\\readme",
        {"C:\\T.d\\readme", true}},
+      // Cut short at the NUL, it would name an executable: no preview and no wallpaper dialog.
+      {"a NUL in the path", 110, {4}, with({kLogonSoundCheckBox}), "Style of " + kWithNul, {"", true}},
   };
   Start();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     services.osVersionCode = c.osVersionCode;
-    window.rows = {"%SystemRoot%\\a.THEME", "C:\\b.themepack", "C:\\c.deskthemepack", "C:\\T.d\\readme"};
+    window.rows = {"%SystemRoot%\\a.THEME", "C:\\b.themepack", "C:\\c.deskthemepack", "C:\\T.d\\readme", kWithNul};
     window.status[kStatusStyleNameField] = "old";
     window.enabled[kLogonSoundCheckBox] = false;
     services.previews.clear();
@@ -270,6 +273,27 @@ TEST_F(SettingsProgramTest, ApplyThatCannotSaveSaysSoAndKeepsTheWindowAndItsChan
   EXPECT_EQ(Click(kApplyButton), LoopStep::Leave);
   EXPECT_EQ(log, (std::vector<std::string>{"SaveSettings 1", "ApplyTheme C:\\T\\b.theme", "CreateShortcut",
                                            "Close", "Sleep 500"}));
+}
+
+// Two entries of the file that the window shows alike: the user hears which ones would lose
+// characters before anything is saved, and "Nein" saves nothing.
+TEST_F(SettingsProgramTest, ApplyAsksBeforeASaveThatWouldWriteQuestionMarks) {
+  services.storedTexts = {{"C:\\T\\?mega.theme", ""}, {"C:\\T\\?.theme", "C:\\T\\\xCE\xA9.theme"}};
+  Start({"C:\\T\\?mega.theme", "C:\\T\\?.theme", "C:\\T\\?mega.theme"});
+  Select({1});
+  services.answers = {false};
+  EXPECT_EQ(Click(kApplyButton), LoopStep::Continue);
+  EXPECT_EQ(log, (std::vector<std::string>{"Ask Frage"}));
+  ASSERT_EQ(services.questions.size(), 1u);
+  EXPECT_EQ(services.questions[0].text,
+            QuestionMarksMessage({"[Themes] Entry0 = C:\\T\\?mega.theme", "[Themes] Entry2 = C:\\T\\?mega.theme"}));
+  EXPECT_EQ(window.focus, kThemeList);
+
+  log.clear();
+  services.answers = {true};
+  EXPECT_EQ(Click(kApplyButton), LoopStep::Leave);
+  EXPECT_EQ(log, (std::vector<std::string>{"Ask Frage", "SaveSettings 1", "ApplyTheme C:\\T\\?.theme",
+                                           "CreateShortcut", "Close", "Sleep 500"}));
 }
 
 TEST(SaveFailureMessage, NamesTheFileAndTheReasonInGerman) {

@@ -49,6 +49,7 @@ class InterruptedStorage final : public IniFileStorage {
   void Pause(int milliseconds) override {
     if (!Interrupted()) inner_.Pause(milliseconds);
   }
+  std::string SpareCopyPath(const std::string& path) override { return inner_.SpareCopyPath(path); }
   FileFault LastFault() const override { return inner_.LastFault(); }
 
  private:

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <exdisp.h>
+#include <shlobj.h>
+
 #include <cstdlib>
 #include <sstream>
 
@@ -10,6 +13,11 @@ namespace {
 
 constexpr UINT_PTR kLifetimeTimer = 1;
 constexpr UINT kImeKeyDown = 0x0290;
+
+// The entry in the shell's list of open windows, taken out when the window goes, as Explorer
+// does.
+IShellWindows* listedIn = nullptr;
+long listedAs = 0;
 
 std::string Env(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
@@ -50,6 +58,7 @@ LRESULT CALLBACK DoubleProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       if (wParam == kLifetimeTimer) DestroyWindow(window);
       return 0;
     case WM_DESTROY:
+      if (listedIn) listedIn->Revoke(listedAs);
       PostQuitMessage(0);
       return 0;
   }
@@ -105,6 +114,43 @@ void PauseBeforeTheWindow() {
   if (delay > 0) Sleep(static_cast<DWORD>(delay));
 }
 
+// Puts an Explorer window into the shell's list of open windows at `location` (a parsing
+// name), as Explorer does for each of its windows; the entry lasts while the program runs.
+void ListInShellWindows(HWND window, const std::string& location) {
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return;
+  IShellWindows* windows = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_IShellWindows, reinterpret_cast<void**>(&windows)))) {
+    LogLine("no shell window list");
+    return;
+  }
+  long cookie = 0;
+  PIDLIST_ABSOLUTE pidl = nullptr;
+  const std::wstring name(location.begin(), location.end());
+  if (FAILED(windows->Register(nullptr, static_cast<LONG>(reinterpret_cast<LONG_PTR>(window)), SWC_EXPLORER, &cookie)) ||
+      FAILED(SHParseDisplayName(name.c_str(), nullptr, &pidl, 0, nullptr))) {
+    LogLine("not listed at " + location);
+    return;
+  }
+  UINT size = sizeof(USHORT);
+  for (auto* item = reinterpret_cast<const BYTE*>(pidl); reinterpret_cast<const SHITEMID*>(item)->cb != 0;
+       item += reinterpret_cast<const SHITEMID*>(item)->cb) {
+    size += reinterpret_cast<const SHITEMID*>(item)->cb;
+  }
+  VARIANT where;
+  VariantInit(&where);
+  where.vt = VT_ARRAY | VT_UI1;
+  where.parray = SafeArrayCreateVector(VT_UI1, 0, size);
+  void* data = nullptr;
+  SafeArrayAccessData(where.parray, &data);
+  CopyMemory(data, pidl, size);
+  SafeArrayUnaccessData(where.parray);
+  CoTaskMemFree(pidl);
+  windows->OnNavigate(cookie, &where);
+  VariantClear(&where);
+  listedIn = windows;
+  listedAs = cookie;
+}
+
 // Opens a top-level window of `className` titled as the environment says, with the core window
 // of `framed` inside when it is named, and serves it.
 void ServeTopLevelWindow(const std::wstring& className, const std::string& framed) {
@@ -112,7 +158,14 @@ void ServeTopLevelWindow(const std::wstring& className, const std::string& frame
   PauseBeforeTheWindow();
   HWND window = CreateDoubleWindow(className, DoubleProc, nullptr, WideTitle(title));
   SetTimer(window, kLifetimeTimer, 60000, nullptr);
+  // The control panel's page unless told otherwise (a folder window then).
+  if (className == L"CabinetWClass") {
+    ListInShellWindows(window, Env("VISTREL_DOUBLE_LOCATION", "::{ED834ED6-4B5A-4BFE-8F11-A626DCB6A921}"));
+  }
   if (!framed.empty()) {
+    // An app's core window may come into its frame only a while after the frame.
+    const int coreDelay = std::atoi(Env("VISTREL_DOUBLE_CORE_DELAY", "0").c_str());
+    if (coreDelay > 0) Sleep(static_cast<DWORD>(coreDelay));
     std::string command = HostCommand(framed);
     command += " core " + std::to_string(reinterpret_cast<std::uintptr_t>(window));
     STARTUPINFOA startup{};

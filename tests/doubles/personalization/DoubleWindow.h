@@ -15,9 +15,11 @@
 //                         program named SystemSettings.exe), as on Windows 10 and 11.
 //                         The started stand-in then hands over and ends, as the real ones do.
 //   VISTREL_DOUBLE_DELAY  milliseconds before the window opens (default 0)
+//   VISTREL_DOUBLE_CORE_DELAY  milliseconds between a frame and its core window (default 0)
+//   VISTREL_DOUBLE_LOCATION  where the shell's list of open windows says an Explorer window is
+//                         (a parsing name; default the control panel's personalization page)
 // Log lines: "pid N", "code page N" (the stand-in's own), "command <command line>",
-// "file <theme path received>", "window <title>", "hidden", "WM_CLOSE", "0x0290 13" (any wParam
-// shown in decimal), "end".
+// "file <theme path received>", "window <title>", "hidden", "WM_CLOSE", "0x0290 13" (any wParam shown in decimal), "end".
 #include <string>
 
 namespace vistrel::doubles {
