@@ -57,10 +57,6 @@ bool Fits(const OuterSize& size, const LayoutRect& area) {
   return size.width <= area.width && size.height <= area.height;
 }
 
-int CentredOrAtEdge(int start, int room, int length) {
-  return length <= room ? start + (room - length) / 2 : start;
-}
-
 }  // namespace
 
 WindowFit FitWindow(const LayoutRect& workArea, int monitorDpi, const std::function<OuterSize(int dpi)>& outerSizeAt) {
@@ -74,8 +70,10 @@ WindowFit FitWindow(const LayoutRect& workArea, int monitorDpi, const std::funct
     next -= kScaleStep;
     size = outerSizeAt(dpi);
   }
-  return {dpi, CentredOrAtEdge(workArea.x, workArea.width, size.width),
-          CentredOrAtEdge(workArea.y, workArea.height, size.height)};
+  // A window too large even at 100 % starts at the work area's top left, so that its title bar
+  // and its left edge, where the reading starts, stay on the screen.
+  if (!Fits(size, workArea)) return {dpi, workArea.x, workArea.y};
+  return {dpi, workArea.x + (workArea.width - size.width) / 2, workArea.y + (workArea.height - size.height) / 2};
 }
 
 }  // namespace vistrel

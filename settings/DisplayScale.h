@@ -59,9 +59,9 @@ struct OuterSize {
 
 // A window too large for the work area at the monitor's scale is laid out at the largest scale
 // that fits, in steps of 25 % (24 dpi), down to 100 %; a monitor at 100 % or less keeps its
-// own. It is centred in the work area on each axis where it fits, and starts at the work area's
-// edge where it does not (only possible at 100 %), so that the title bar and the top left of
-// the layout are always reachable and nothing lies under the taskbar.
+// own. It is centred in the work area; one too large even then (only possible at 100 %) starts
+// at the work area's top left, so that the title bar and the top left of the layout are always
+// reachable and nothing lies under the taskbar.
 WindowFit FitWindow(const LayoutRect& workArea, int monitorDpi, const std::function<OuterSize(int dpi)>& outerSizeAt);
 
 }  // namespace vistrel

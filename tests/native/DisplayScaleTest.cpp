@@ -82,8 +82,8 @@ TEST(DisplayScale, WindowsFitTheWorkAreaAtTheLargestScaleThatFits) {
       {"2560x1440 at 100 %", {0, 0, 2560, 1400}, 96, {96, 934, 405}},
       {"taskbar on the left", {62, 0, 1858, 1080}, 96, {96, 645, 245}},
       {"left of the primary screen", {-2880, 0, 2880, 1560}, 144, {144, -1959, 338}},
-      // Too low even at 100 %: centred across, at the top.
-      {"800x600", {0, 0, 800, 560}, 96, {96, 54, 0}},
+      // Too low even at 100 %: at the top left.
+      {"800x600", {0, 0, 800, 560}, 96, {96, 0, 0}},
       {"640x480, taskbar on top", {0, 30, 640, 450}, 120, {96, 0, 30}},
       {"unknown scale", {0, 0, 1024, 768}, 0, {96, 166, 89}},
   };

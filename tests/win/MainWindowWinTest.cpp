@@ -230,13 +230,13 @@ class ScopedWorkArea {
 };
 
 // The window goes into the work area, never under the taskbar: centred where it fits, at the
-// work area's edge where it does not.
-TEST(MainWindowWinPlacement, CentredInTheWorkAreaOrAtItsEdge) {
-  struct Case { RECT workArea; bool fitsAcross; bool fitsDown; };
+// work area's top left where it does not.
+TEST(MainWindowWinPlacement, CentredInTheWorkAreaOrAtItsTopLeft) {
+  struct Case { RECT workArea; bool fits; };
   const Case cases[] = {
-      {{100, 50, 900, 700}, true, true},     // a taskbar on the left and one on top
-      {{0, 0, 1024, 560}, true, false},     // too low: at the top, still centred across
-      {{0, 40, 600, 500}, false, false},    // too small: at the top left
+      {{100, 50, 900, 700}, true},    // a taskbar on the left and one on top
+      {{0, 0, 1024, 560}, false},     // too low: at the top left
+      {{0, 40, 600, 500}, false},     // too small: at the top left
   };
   for (const Case& c : cases) {
     ScopedWorkArea area(c.workArea);
@@ -246,14 +246,11 @@ TEST(MainWindowWinPlacement, CentredInTheWorkAreaOrAtItsEdge) {
     GetWindowRect(window.Handle(), &outer);
     SCOPED_TRACE(std::to_string(outer.left) + "," + std::to_string(outer.top));
     const RECT& work = c.workArea;
-    if (c.fitsAcross) {
+    if (c.fits) {
       EXPECT_LE(std::abs((outer.left - work.left) - (work.right - outer.right)), 1);
-    } else {
-      EXPECT_EQ(outer.left, work.left);
-    }
-    if (c.fitsDown) {
       EXPECT_LE(std::abs((outer.top - work.top) - (work.bottom - outer.bottom)), 1);
     } else {
+      EXPECT_EQ(outer.left, work.left);
       EXPECT_EQ(outer.top, work.top);
     }
     RECT client{};
