@@ -41,6 +41,9 @@ add_test(NAME wine.stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh stop 
 set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine RESOURCE_LOCK wine TIMEOUT 180)
 set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine RESOURCE_LOCK wine)
 
+# Every test executable starts through this script: see there why.
+set(VISTREL_WINE_RUN ${CMAKE_SOURCE_DIR}/scripts/wine-test-run.sh)
+
 # A GoogleTest executable run under Wine as one ctest test per test suite source.
 function(vistrel_wine_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;DEPENDS" ${ARGN})
@@ -53,7 +56,7 @@ function(vistrel_wine_test name)
   if(ARG_DEPENDS)
     add_dependencies(${name} ${ARG_DEPENDS})
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  add_test(NAME ${name} COMMAND ${VISTREL_WINE_RUN} $<TARGET_FILE:${name}> --gtest_color=no)
   # The end-to-end ring takes about 15 minutes on a quiet machine and more than 30 on a busy one
   # (its runs are mostly fixed pauses and Wine process starts); the bound only catches a hang.
   set_tests_properties(${name} PROPERTIES
@@ -105,10 +108,10 @@ foreach(locale ru_RU:1251 ja_JP:932)
   list(GET locale 0 name)
   list(GET locale 1 codePage)
   add_test(NAME vistrel_e2e_tests.cp${codePage}
-    COMMAND vistrel_e2e_tests --gtest_color=no --gtest_filter=${VISTREL_CODE_PAGE_TESTS})
+    COMMAND ${VISTREL_WINE_RUN} $<TARGET_FILE:vistrel_e2e_tests> --gtest_color=no --gtest_filter=${VISTREL_CODE_PAGE_TESTS})
   # The conversions themselves and the folders they name, under that code page too.
   add_test(NAME vistrel_win_tests.cp${codePage}
-    COMMAND vistrel_win_tests --gtest_color=no --gtest_filter=AnsiWide.*:PrepareSettingsDirectory.*:MakeSureFolderPathExists.*)
+    COMMAND ${VISTREL_WINE_RUN} $<TARGET_FILE:vistrel_win_tests> --gtest_color=no --gtest_filter=AnsiWide.*:PrepareSettingsDirectory.*:MakeSureFolderPathExists.*)
   set_tests_properties(vistrel_e2e_tests.cp${codePage} vistrel_win_tests.cp${codePage} PROPERTIES
     ENVIRONMENT "${VISTREL_WINE_ENV};LC_ALL=${name}.UTF-8;LOCPATH=${VISTREL_LOCALE_DIR};VISTREL_TEST_CODE_PAGE=${codePage}"
     FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 2400)
