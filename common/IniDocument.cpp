@@ -13,6 +13,11 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && IsBlankOrTab(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 // The form under which names are indexed: only A-Z fold, as EqualsIgnoringAsciiCase does.
 std::string FoldAsciiCase(std::string_view name) {
   std::string folded(name);
@@ -45,12 +50,13 @@ bool EqualsFolded(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::size_t IniDocument::KeyIndex::Find(std::string_view name, const std::vector<Line>& lines) const {
+std::size_t IniDocument::KeyIndex::Find(std::string_view name, const IniDocument& document,
+                                       const std::vector<Line>& lines) const {
   if (slots_.empty()) return kNoLine;
   const std::uint32_t hash = FoldedHash(name);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask; slots_[i].line; i = (i + 1) & mask) {
-    if (slots_[i].hash == hash && EqualsFolded(lines[slots_[i].line - 1].name, name)) return slots_[i].line - 1;
+    if (slots_[i].hash == hash && EqualsFolded(document.Text(lines[slots_[i].line - 1].name), name)) return slots_[i].line - 1;
   }
   return kNoLine;
 }
@@ -62,7 +68,8 @@ void IniDocument::KeyIndex::Reserve(std::size_t keys) {
   slots_.assign(size, Slot{});
 }
 
-std::size_t IniDocument::KeyIndex::FindOrAdd(std::string_view name, std::size_t line, const std::vector<Line>& lines) {
+std::size_t IniDocument::KeyIndex::FindOrAdd(std::string_view name, std::size_t line, const IniDocument& document,
+                                            const std::vector<Line>& lines) {
   if ((count_ + 1) * 2 > slots_.size()) {
     // At most half full, so that a miss ends after a slot or two.
     std::vector<Slot> old = std::move(slots_);
@@ -79,7 +86,7 @@ std::size_t IniDocument::KeyIndex::FindOrAdd(std::string_view name, std::size_t 
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;
   for (; slots_[i].line; i = (i + 1) & mask) {
-    if (slots_[i].hash == hash && EqualsFolded(lines[slots_[i].line - 1].name, name)) return slots_[i].line - 1;
+    if (slots_[i].hash == hash && EqualsFolded(document.Text(lines[slots_[i].line - 1].name), name)) return slots_[i].line - 1;
   }
   slots_[i] = {hash, static_cast<std::uint32_t>(line + 1)};
   ++count_;
@@ -147,8 +154,11 @@ std::size_t LinesUpToNextHeader(std::string_view bytes, std::size_t start) {
 
 }  // namespace
 
-IniDocument IniDocument::Parse(std::string_view bytes) {
+IniDocument IniDocument::Parse(std::string text) {
   IniDocument document;
+  document.text_ = std::move(text);
+  document.parsedSize_ = document.text_.size();
+  std::string_view bytes = document.text_;
   if (bytes.size() > 2 && bytes.substr(0, 3) == kByteOrderMark) {
     document.encoding_ = Encoding::Utf8;
     bytes.remove_prefix(3);
@@ -176,7 +186,7 @@ void IniDocument::AddParsedLine(std::string_view line) {
   std::vector<Line>& lines = sections_.back().lines;
   if (line[0] == ';') {
     line.remove_prefix(line.size() > 1 && line[1] == ' ' ? 2 : 1);
-    lines.push_back({Line::Kind::Comment, std::string(line), {}});
+    lines.push_back({Line::Kind::Comment, false, SpanOf(line), {}});
   } else if (line[0] == '[') {
     line.remove_prefix(1);
     AddSection(std::string(line.substr(0, line.find(']'))));
@@ -184,12 +194,11 @@ void IniDocument::AddParsedLine(std::string_view line) {
     std::string_view value = line.substr(equals + 1);
     std::size_t skip = 0;
     while (skip < value.size() && IsBlankOrTab(value[skip])) ++skip;
-    lines.push_back({Line::Kind::Key, TrimTrailingBlanksAndTabs(line.substr(0, equals)),
-                     std::string(value.substr(skip))});
+    lines.push_back({Line::Kind::Key, false, SpanOf(WithoutTrailingBlanks(line.substr(0, equals))), SpanOf(value.substr(skip))});
   } else {
     // Neither program writes such a line. It is no key (so it cannot shadow one of the same
     // name further down) and it is written back as it stood.
-    lines.push_back({Line::Kind::Other, std::string(line), {}});
+    lines.push_back({Line::Kind::Other, false, SpanOf(line), {}});
   }
 }
 
@@ -227,33 +236,55 @@ void IniDocument::IndexKeys(const Section& section) const {
   if (section.indexed) return;
   section.keys.Reserve(section.lines.size());
   for (std::size_t i = 0; i < section.lines.size(); ++i) {
-    if (section.lines[i].kind == Line::Kind::Key) section.keys.FindOrAdd(section.lines[i].name, i, section.lines);
+    const Line& line = section.lines[i];
+    if (line.kind == Line::Kind::Key) line.shadowed = section.keys.FindOrAdd(Text(line.name), i, *this, section.lines) != kNoLine;
   }
   section.indexed = true;
 }
+
+std::size_t IniDocument::CountKeys() const {
+  if (pending_) return 0;
+  const Section& section = sections_[current_];
+  IndexKeys(section);
+  return section.keys.Count();
+}
+
+void IniDocument::ReserveWrites(std::size_t bytes) { text_.reserve(text_.size() + bytes); }
 
 std::size_t IniDocument::FindKey(std::string_view key) const {
   if (pending_) return kNoLine;
   const Section& section = sections_[current_];
   IndexKeys(section);
-  return section.keys.Find(ToStored(key), section.lines);
+  const std::string name = ToStored(key);
+  // Lists are read in the order they are stored, so the line after the last key found is tried
+  // first: a long list read in sequence then walks its lines instead of jumping about a table
+  // too large for the caches.
+  if (const std::size_t next = section.lastFound + 1; next < section.lines.size()) {
+    const Line& line = section.lines[next];
+    if (line.kind == Line::Kind::Key && !line.shadowed && EqualsFolded(Text(line.name), name)) {
+      return section.lastFound = next;
+    }
+  }
+  const std::size_t found = section.keys.Find(name, *this, section.lines);
+  if (found != kNoLine) section.lastFound = found;
+  return found;
 }
 
 std::int32_t IniDocument::ReadInteger(std::string_view key, std::int32_t fallback) const {
   const std::size_t line = FindKey(key);
-  return line == kNoLine ? fallback : ParseDecimal(sections_[current_].lines[line].value);
+  return line == kNoLine ? fallback : ParseDecimal(Text(sections_[current_].lines[line].value));
 }
 
 std::string IniDocument::ReadText(std::string_view key, std::string_view fallback) const {
   const std::size_t line = FindKey(key);
   if (line == kNoLine) return std::string(fallback);
-  return FromStored(TrimTrailingBlanksAndTabs(sections_[current_].lines[line].value));
+  return FromStored(WithoutTrailingBlanks(Text(sections_[current_].lines[line].value)));
 }
 
 std::string IniDocument::ReadStoredText(std::string_view key, std::string_view fallback) const {
   const std::size_t line = FindKey(key);
   if (line == kNoLine) return std::string(fallback);
-  return TrimTrailingBlanksAndTabs(sections_[current_].lines[line].value);
+  return std::string(WithoutTrailingBlanks(Text(sections_[current_].lines[line].value)));
 }
 
 IniDocument::Section& IniDocument::WritableSection() {
@@ -265,8 +296,15 @@ IniDocument::Section& IniDocument::WritableSection() {
   return sections_[current_];
 }
 
+IniDocument::Span IniDocument::Append(std::string_view bytes) {
+  const Span span{text_.size(), bytes.size()};
+  text_.append(bytes);
+  return span;
+}
+
 void IniDocument::WriteComment(std::string_view text) {
-  WritableSection().lines.push_back({Line::Kind::Comment, ToStored(text), {}});
+  Section& section = WritableSection();
+  section.lines.push_back({Line::Kind::Comment, false, Append(ToStored(text)), {}});
 }
 
 void IniDocument::WriteInteger(std::string_view key, std::int32_t value) {
@@ -278,19 +316,24 @@ void IniDocument::WriteText(std::string_view key, std::string_view value) {
 }
 
 void IniDocument::WriteStoredText(std::string_view key, std::string_view stored) {
+  // The caller's bytes may lie in text_ itself, which appending the name can move.
   SetKey(key, std::string(stored));
 }
 
-void IniDocument::SetKey(std::string_view key, std::string value) {
+void IniDocument::SetKey(std::string_view key, std::string_view value) {
   Section& section = WritableSection();
-  std::string name = ToStored(key);
+  const std::string name = ToStored(key);
   IndexKeys(section);
-  if (const std::size_t index = section.keys.FindOrAdd(name, section.lines.size(), section.lines); index != kNoLine) {
-    section.lines[index].name = std::move(name);
-    section.lines[index].value = std::move(value);
+  if (const std::size_t index = section.keys.FindOrAdd(name, section.lines.size(), *this, section.lines);
+      index != kNoLine) {
+    Line& line = section.lines[index];
+    // The name as written, which may differ from the stored one in case.
+    if (Text(line.name) != name) line.name = Append(name);
+    line.value = Append(value);
     return;
   }
-  section.lines.push_back({Line::Kind::Key, std::move(name), std::move(value)});
+  const Span nameSpan = Append(name);
+  section.lines.push_back({Line::Kind::Key, false, nameSpan, Append(value)});
 }
 
 std::string IniDocument::Serialize() const {
@@ -299,7 +342,7 @@ std::string IniDocument::Serialize() const {
   std::size_t size = 2 * kByteOrderMark.size() + 2 * kLineEnd.size();
   for (const Section& section : sections_) {
     size += section.name.size() + 2 + kLineEnd.size();
-    for (const Line& line : section.lines) size += line.name.size() + line.value.size() + 3 + kLineEnd.size();
+    for (const Line& line : section.lines) size += line.name.size + line.value.size + 3 + kLineEnd.size();
   }
   std::string out;
   out.reserve(size);
@@ -316,9 +359,9 @@ std::string IniDocument::Serialize() const {
     }
     for (const Line& line : section.lines) {
       switch (line.kind) {
-        case Line::Kind::Comment: out += "; "; out += line.name; break;
-        case Line::Kind::Key: out += line.name; out += " = "; out += line.value; break;
-        case Line::Kind::Other: out += line.name; break;
+        case Line::Kind::Comment: out += "; "; out += Text(line.name); break;
+        case Line::Kind::Key: out += Text(line.name); out += " = "; out += Text(line.value); break;
+        case Line::Kind::Other: out += Text(line.name); break;
       }
       out += kLineEnd;
     }

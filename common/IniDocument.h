@@ -23,7 +23,14 @@ class IniDocument {
   IniDocument() = default;
   // An empty document in the given encoding.
   explicit IniDocument(Encoding encoding) : encoding_(encoding) {}
-  static IniDocument Parse(std::string_view bytes);
+  // The document keeps the bytes it was given and reads names and values out of them, so that
+  // parsing a long list makes no allocation per line.
+  static IniDocument Parse(std::string bytes);
+  static IniDocument Parse(std::string_view bytes) { return Parse(std::string(bytes)); }
+  static IniDocument Parse(const char* bytes) { return Parse(std::string(bytes)); }
+
+  // The bytes the document was parsed from (empty for a new one), whatever was written since.
+  std::string_view ParsedBytes() const { return std::string_view(text_).substr(0, parsedSize_); }
 
   Encoding TextEncoding() const { return encoding_; }
   // True once anything was written.
@@ -38,12 +45,17 @@ class IniDocument {
   // no group was selected). A value without digits reads as 0; the default only stands in
   // for a missing key or group.
   std::int32_t ReadInteger(std::string_view key, std::int32_t fallback) const;
+  // How many keys of different names the current group holds (none while a group is pending).
+  std::size_t CountKeys() const;
   // The value without trailing blanks and tabs. From a UTF-8 text, a character that
   // Windows-1252 lacks (and a malformed byte) reads as "?".
   std::string ReadText(std::string_view key, std::string_view fallback) const;
   // The value as the text stores it (UTF-8 in a UTF-8 text), without trailing blanks and tabs.
   std::string ReadStoredText(std::string_view key, std::string_view fallback) const;
 
+  // Room for about `bytes` of names, values and comments to be written, so that a long list
+  // written line by line is not copied again and again as the text grows.
+  void ReserveWrites(std::size_t bytes);
   // Comments and new keys go to the end of the current section; a key that exists is given
   // the new value (and the name as written) in place.
   void WriteComment(std::string_view text);
@@ -58,11 +70,18 @@ class IniDocument {
   std::string Serialize() const;
 
  private:
+  // A stretch of text_.
+  struct Span {
+    std::size_t at = 0;
+    std::size_t size = 0;
+  };
   struct Line {
     enum class Kind : std::uint8_t { Comment, Key, Other };
     Kind kind;
-    std::string name;   // the key's name, the comment's text, or a line without "=" as it stood
-    std::string value;  // keys only: the text after "=" less its leading blanks and tabs
+    // A key that an earlier key of the same name hides; known once the section is indexed.
+    mutable bool shadowed = false;
+    Span name;   // the key's name, the comment's text, or a line without "=" as it stood
+    Span value;  // keys only: the text after "=" less its leading blanks and tabs
   };
   // An open-addressing table of line numbers, each with its name's hash: no copy of the
   // names and no allocation per key, so that a group of 100,000 keys stays a few compact
@@ -70,12 +89,14 @@ class IniDocument {
   class KeyIndex {
    public:
     // The line of the first key named `name`, or kNoLine.
-    std::size_t Find(std::string_view name, const std::vector<Line>& lines) const;
+    std::size_t Find(std::string_view name, const IniDocument& document, const std::vector<Line>& lines) const;
     // The line of the first key named `name`; when there is none, `line` becomes that key's
     // line (the caller adds it) and the result is kNoLine. One look-up either way.
-    std::size_t FindOrAdd(std::string_view name, std::size_t line, const std::vector<Line>& lines);
+    std::size_t FindOrAdd(std::string_view name, std::size_t line, const IniDocument& document,
+                          const std::vector<Line>& lines);
     // Room for `keys` names without growing, while the table is still empty.
     void Reserve(std::size_t keys);
+    std::size_t Count() const { return count_; }
 
    private:
     struct Slot {
@@ -93,20 +114,30 @@ class IniDocument {
     // that reading or writing Entry0..EntryN of a long list costs one hash look-up per key.
     mutable KeyIndex keys;
     mutable bool indexed = false;
+    // The line of the last key found, where the next look-up starts.
+    mutable std::size_t lastFound = static_cast<std::size_t>(-1);
   };
 
   void AddParsedLine(std::string_view line);
+  std::string_view Text(Span span) const { return std::string_view(text_).substr(span.at, span.size); }
+  // Where `part` (a view into text_) lies in it.
+  Span SpanOf(std::string_view part) const { return {static_cast<std::size_t>(part.data() - text_.data()), part.size()}; }
+  Span Append(std::string_view bytes);
   std::size_t AddSection(std::string name);
   static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
   // Index of the key's line in the current section, or kNoLine (also while a group is pending).
   std::size_t FindKey(std::string_view key) const;
   void IndexKeys(const Section& section) const;
   Section& WritableSection();
-  void SetKey(std::string_view key, std::string value);
+  void SetKey(std::string_view key, std::string_view value);
   // Between the caller's Windows-1252 bytes and the document's own encoding.
   std::string ToStored(std::string_view text) const;
   std::string FromStored(std::string_view text) const;
 
+  // The parsed bytes, then every name, value and comment written since; an overwritten value
+  // stays behind unused. Lines hold offsets into it, so moving the document moves no line.
+  std::string text_;
+  std::size_t parsedSize_ = 0;
   std::vector<Section> sections_ = std::vector<Section>(1);  // [0]: lines before any header
   std::unordered_map<std::string, std::size_t> groups_;     // lower-cased name -> first section
   std::size_t current_ = 0;

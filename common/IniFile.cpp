@@ -66,7 +66,6 @@ bool IniFile::CreateIniFile(const std::string& path) {
     if (!held) return Fail(storage_.LastFault());
   }
   path_ = real;
-  contentRead_.clear();
   held_ = std::move(held);
   temporary_ = std::move(temporary);
   document_ = IniDocument();
@@ -87,8 +86,7 @@ bool IniFile::OpenIniFile(const std::string& path) {
   path_ = RealPath(opened.file.get(), path);
   FinishInterruptedWrite(path_, opened.file.get(), !opened.readOnly, bytes);
   held_ = std::move(opened.file);
-  document_ = IniDocument::Parse(bytes);
-  contentRead_ = std::move(bytes);
+  document_ = IniDocument::Parse(std::move(bytes));
   open_ = true;
   created_ = inPlace_ = false;
   readOnly_ = opened.readOnly;
@@ -104,7 +102,6 @@ bool IniFile::CloseIniFile() {
   temporary_.reset();
   held_.reset();
   document_ = IniDocument();
-  contentRead_.clear();
   open_ = created_ = readOnly_ = inPlace_ = false;
   return stored;
 }

@@ -54,6 +54,8 @@ class IniFile {
   std::string ReadIniText(std::string_view key, std::string_view fallback) const {
     return document_.ReadText(key, fallback);
   }
+  std::size_t CountIniKeys() const { return document_.CountKeys(); }
+  void ReserveIniWrites(std::size_t bytes) { document_.ReserveWrites(bytes); }
   void WriteIniComment(std::string_view text) { document_.WriteComment(text); }
   void WriteIniInteger(std::string_view key, std::int32_t value) { document_.WriteInteger(key, value); }
   void WriteIniText(std::string_view key, std::string_view value) { document_.WriteText(key, value); }
@@ -66,7 +68,7 @@ class IniFile {
   // Why the last CreateIniFile, OpenIniFile or CloseIniFile failed; None after a success.
   FileFault LastFault() const { return fault_; }
   // The bytes the open file held when it was read; empty for a created file.
-  const std::string& ContentRead() const { return contentRead_; }
+  std::string_view ContentRead() const { return document_.ParsedBytes(); }
 
   // A value exactly as the file stores it: Windows-1252, or UTF-8 in a UTF-8 file. For
   // rewriting a value in part without passing the rest through the code page.
@@ -100,7 +102,6 @@ class IniFile {
 
   IniFileStorage& storage_;
   std::string path_;    // where the file really lies, links followed
-  std::string contentRead_;
   std::unique_ptr<StoredFile> held_;       // the file itself, kept from other writers
   std::unique_ptr<StoredFile> temporary_;  // a created file's replacement, kept from the start
   IniDocument document_;

@@ -54,8 +54,8 @@ class MainWindow {
   virtual std::string RowText(int row) const = 0;
   virtual void AppendRow(const std::string& text) = 0;
   // The same for many rows at once, as the Win32 list lays itself out anew after each row it
-  // is given singly.
-  virtual void AppendRows(const std::vector<std::string>& texts) {
+  // is given singly. The texts are handed over, so that a window keeping them need not copy.
+  virtual void AppendRows(std::vector<std::string> texts) {
     for (const std::string& text : texts) AppendRow(text);
   }
   virtual void RemoveRow(int row) = 0;

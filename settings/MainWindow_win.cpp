@@ -341,7 +341,7 @@ void MainWindowWin::AppendRow(const std::string& text) {
   ScheduleColumnFit();
 }
 
-void MainWindowWin::AppendRows(const std::vector<std::string>& texts) {
+void MainWindowWin::AppendRows(std::vector<std::string> texts) {
   HWND list = Control(kThemeList);
   if (!list || texts.empty()) return;
   // A list that redraws lays itself out after every insertion, at a cost that grows with the

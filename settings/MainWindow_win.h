@@ -42,7 +42,7 @@ class MainWindowWin final : public MainWindow {
   int RowCount() const override;
   std::string RowText(int row) const override;
   void AppendRow(const std::string& text) override;
-  void AppendRows(const std::vector<std::string>& texts) override;
+  void AppendRows(std::vector<std::string> texts) override;
   void RemoveRow(int row) override;
   void RemoveRows(const std::vector<int>& rows) override;
   bool IsRowSelected(int row) const override;

@@ -60,12 +60,13 @@ void LoadSettings(IniFileStorage& files, SettingsProgramState& state, MainWindow
   if (ini.SelectIniGroup(kLastChange)) state.currentThemeNumber = ini.ReadIniInteger(kCurrentThemeNumber, 0);
   if (ini.SelectIniGroup(kThemes)) {
     std::vector<std::string> paths;
+    paths.reserve(ini.CountIniKeys());
     for (int row = 0;; ++row) {
       std::string path = ReadShownText(ini, EntryKey(row), state);
       if (path.empty()) break;
       paths.push_back(std::move(path));
     }
-    window.AppendRows(paths);
+    window.AppendRows(std::move(paths));
   }
   if (ini.SelectIniGroup(kWallpapers)) {
     const int rows = RowsWithSlots(window);
@@ -82,11 +83,15 @@ FileFault SaveSettings(IniFileStorage& files, const SettingsProgramState& state,
   IniFile ini(files);
   if (!ini.CreateIniFile(state.settingsDirectory + kFileName)) return ini.LastFault();
   bool keepsStoredTexts = false;
+  std::size_t textBytes = 0;
   VisitSavedTexts(state, window, [&](const char*, int, const std::string& text) {
     keepsStoredTexts = keepsStoredTexts || StoredTextOf(state, text);
+    textBytes += text.size() + sizeof("Entry100000");
   });
   // Only UTF-8 holds them.
   if (keepsStoredTexts) ini.MakeIniUtf8();
+  // About what follows; texts that grow as UTF-8 may make the text grow once more.
+  ini.ReserveIniWrites(textBytes + 1024);
   auto writeText = [&](const std::string& key, const std::string& text) {
     if (const std::string* stored = StoredTextOf(state, text)) {
       ini.WriteIniStoredText(key, *stored);

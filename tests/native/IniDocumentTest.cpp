@@ -199,5 +199,26 @@ TEST(IniDocument, LongListsReadAndRewriteWhole) {
   EXPECT_EQ(reread.ReadText("Entry5", ""), "five");
 }
 
+TEST(IniDocument, ReadsInSequenceStillFindTheFirstKey) {
+  // A look-up starts at the line after the last key found; a later key of the same name there
+  // must not win over the first, however the reads are ordered.
+  const struct {
+    const char* text;
+    std::vector<std::pair<const char*, const char*>> reads;  // key, value expected
+  } cases[] = {
+      {"[G]\r\nEntry1=a\r\nEntry0=x\r\nentry1=b\r\n", {{"Entry0", "x"}, {"Entry1", "a"}, {"Entry1", "a"}}},
+      {"[G]\r\nk=1\r\nk=2\r\nk=3\r\n", {{"k", "1"}, {"k", "1"}, {"K", "1"}}},
+      {"[G]\r\na=1\r\n; c\r\nb=2\r\nB=3\r\nc=4\r\n", {{"a", "1"}, {"b", "2"}, {"b", "2"}, {"c", "4"}, {"a", "1"}}},
+  };
+  for (const auto& c : cases) {
+    IniDocument document = IniDocument::Parse(c.text);
+    ASSERT_TRUE(document.SelectGroup("G"));
+    for (const auto& [key, value] : c.reads) EXPECT_EQ(document.ReadText(key, kMissing), value) << c.text << key;
+    // Written keys take part too: a rewritten first key keeps hiding the later one.
+    document.WriteText(c.reads.front().first, "new");
+    EXPECT_EQ(document.ReadText(c.reads.front().first, kMissing), "new") << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace vistrel

@@ -249,7 +249,7 @@ TEST(IniFile, InterruptedWriteLeavesOldOrNewContent) {
           EXPECT_EQ(storage.openHandles, 0);
           IniFile next(storage);
           ASSERT_TRUE(next.OpenIniFile(kPath));
-          const std::string read = next.ContentRead();
+          const std::string read(next.ContentRead());
           next.CloseIniFile();
           EXPECT_TRUE(read == kOld || read == kNew) << read;
           EXPECT_EQ(storage.files, (std::map<std::string, std::string>{{kPath, read}}));

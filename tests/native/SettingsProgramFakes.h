@@ -58,9 +58,9 @@ class FakeMainWindow : public MainWindow {
   }
   void AppendRow(const std::string& text) override { rows.push_back(text); }
   // As the list view is told the new number of rows first.
-  void AppendRows(const std::vector<std::string>& texts) override {
+  void AppendRows(std::vector<std::string> texts) override {
     rows.reserve(rows.size() + texts.size());
-    MainWindow::AppendRows(texts);
+    for (std::string& text : texts) rows.push_back(std::move(text));
   }
   void RemoveRow(int row) override {
     rows.erase(rows.begin() + row);
