@@ -233,9 +233,17 @@ TEST(SettingsRoundTrip, ApplyWaitsWithAPaintingWindowAndReportsALinkThatCannotBe
   PostClick(run.Control(kApply));
   ASSERT_TRUE(WaitUntil([&] { return !doubles::LogValues(doubles::ReadLog(standInLog), "file ").empty(); }, 10s))
       << "the theme was not handed over";
-  // Waiting for the window: disabled, and answering within a moment, again and again.
+  // Waiting for the window: disabled, and answering within a moment, again and again, as long as
+  // the stand-in has not shown its window (on a busy machine that may come before the fourth look).
+  auto standInShown = [&] {
+    for (const std::string& event : doubles::LogEvents(doubles::ReadLog(standInLog))) {
+      if (event.starts_with("window ")) return true;
+    }
+    return false;
+  };
   long long slowest = 0;
-  for (int look = 0; look < 4; ++look) {
+  int looks = 0;
+  for (; looks < 4 && !standInShown(); ++looks) {
     EXPECT_FALSE(IsWindowEnabled(run.Main())) << "the window takes input while it waits";
     DWORD_PTR result = 0;
     const auto asked = std::chrono::steady_clock::now();
@@ -245,7 +253,8 @@ TEST(SettingsRoundTrip, ApplyWaitsWithAPaintingWindowAndReportsALinkThatCannotBe
                                                std::chrono::steady_clock::now() - asked).count());
     Sleep(400);
   }
-  std::printf("[ timing   ] main window answers during the wait of the apply: slowest of 4 in %lld ms\n", slowest);
+  EXPECT_GT(looks, 0) << "the stand-in's window came before the first look";
+  std::printf("[ timing   ] main window answers during the wait of the apply: slowest of %d in %lld ms\n", looks, slowest);
   // A click that reaches the "Hinzufügen" button meanwhile is dropped.
   HWND add = run.Control(1);
   PostMessageA(add, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));

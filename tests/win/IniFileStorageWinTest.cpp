@@ -9,7 +9,6 @@
 #include <functional>
 #include <iterator>
 #include <string>
-#include <thread>
 
 #include "common/IniFile.h"
 #include "common/IniFileStorage_win.h"
@@ -106,15 +105,40 @@ TEST_F(IniFileOnDisk, ReadOnlyFileIsReadAndNeverWritten) {
 TEST_F(IniFileOnDisk, ReplacementWaitsUntilAReaderHasLetGo) {
   // A reader that lets others write (the third way of opening) does not keep a writer out,
   // but the old file cannot be renamed over while it is open.
+  // The reader lets go while the writer waits for it: at the writer's first pause, however slow
+  // the machine.
+  class ReleasingStorage final : public IniFileStorage {
+   public:
+    ReleasingStorage(IniFileStorage& inner, HANDLE reader) : inner_(inner), reader_(reader) {}
+    int pauses = 0;
+    Opened OpenExisting(const std::string& path) override { return inner_.OpenExisting(path); }
+    std::unique_ptr<StoredFile> HoldForReplacing(const std::string& path, bool& missing) override {
+      return inner_.HoldForReplacing(path, missing);
+    }
+    std::unique_ptr<StoredFile> CreateExclusive(const std::string& path) override { return inner_.CreateExclusive(path); }
+    std::unique_ptr<StoredFile> OpenForRewriting(const std::string& path, bool create) override {
+      return inner_.OpenForRewriting(path, create);
+    }
+    bool MoveReplacing(const std::string& from, const std::string& to) override { return inner_.MoveReplacing(from, to); }
+    void Remove(const std::string& path) override { inner_.Remove(path); }
+    void Pause(int milliseconds) override {
+      if (pauses++ == 0) CloseHandle(reader_);
+      inner_.Pause(milliseconds);
+    }
+    std::string SpareCopyPath(const std::string& path) override { return inner_.SpareCopyPath(path); }
+    FileFault LastFault() const override { return inner_.LastFault(); }
+
+   private:
+    IniFileStorage& inner_;
+    HANDLE reader_;
+  };
   HANDLE reader = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-  std::thread release([reader] {
-    Sleep(300);
-    CloseHandle(reader);
-  });
-  WriteDay(storage_, true);
-  release.join();
+  ReleasingStorage storage(storage_, reader);
+  WriteDay(storage, true);
+  if (storage.pauses == 0) CloseHandle(reader);
+  EXPECT_GT(storage.pauses, 0) << "the old file was replaced while a reader held it";
   EXPECT_EQ(Content(), "[LastChange]\r\nDay = 4\r\n");
   EXPECT_FALSE(Exists(IniFile::TemporaryPathFor(path_)));
 }
