@@ -164,14 +164,14 @@ IniDocument IniDocument::Parse(std::string text) {
     bytes.remove_prefix(3);
   }
   std::size_t start = NextLineStart(bytes, 0);
-  document.sections_.back().lines.reserve(LinesUpToNextHeader(bytes, start));
+  document.ReserveLines(LinesUpToNextHeader(bytes, start));
   while (start != std::string_view::npos) {
     const std::size_t end = LineEndFrom(bytes, start);
     const std::size_t sections = document.sections_.size();
     document.AddParsedLine(bytes.substr(start, end - start));
     start = NextLineStart(bytes, end);
     if (document.sections_.size() != sections)
-      document.sections_.back().lines.reserve(LinesUpToNextHeader(bytes, start));
+      document.ReserveLines(LinesUpToNextHeader(bytes, start));
   }
   return document;
 }
@@ -194,7 +194,11 @@ void IniDocument::AddParsedLine(std::string_view line) {
     std::string_view value = line.substr(equals + 1);
     std::size_t skip = 0;
     while (skip < value.size() && IsBlankOrTab(value[skip])) ++skip;
-    lines.push_back({Line::Kind::Key, false, SpanOf(WithoutTrailingBlanks(line.substr(0, equals))), SpanOf(value.substr(skip))});
+    Section& section = sections_.back();
+    const Span name = SpanOf(WithoutTrailingBlanks(line.substr(0, equals)));
+    // Indexed while its name is still in the cache.
+    const bool shadowed = section.keys.FindOrAdd(Text(name), lines.size(), *this, lines) != kNoLine;
+    lines.push_back({Line::Kind::Key, shadowed, name, SpanOf(value.substr(skip))});
   } else {
     // Neither program writes such a line. It is no key (so it cannot shadow one of the same
     // name further down) and it is written back as it stood.
@@ -232,20 +236,15 @@ bool IniDocument::SelectGroup(std::string_view name) {
   return true;
 }
 
-void IniDocument::IndexKeys(const Section& section) const {
-  if (section.indexed) return;
-  section.keys.Reserve(section.lines.size());
-  for (std::size_t i = 0; i < section.lines.size(); ++i) {
-    const Line& line = section.lines[i];
-    if (line.kind == Line::Kind::Key) line.shadowed = section.keys.FindOrAdd(Text(line.name), i, *this, section.lines) != kNoLine;
-  }
-  section.indexed = true;
+void IniDocument::ReserveLines(std::size_t lines) {
+  Section& section = sections_.back();
+  section.lines.reserve(lines);
+  section.keys.Reserve(lines);
 }
 
 std::size_t IniDocument::CountKeys() const {
   if (pending_) return 0;
   const Section& section = sections_[current_];
-  IndexKeys(section);
   return section.keys.Count();
 }
 
@@ -254,7 +253,6 @@ void IniDocument::ReserveWrites(std::size_t bytes) { text_.reserve(text_.size() 
 std::size_t IniDocument::FindKey(std::string_view key) const {
   if (pending_) return kNoLine;
   const Section& section = sections_[current_];
-  IndexKeys(section);
   const std::string name = ToStored(key);
   // Lists are read in the order they are stored, so the line after the last key found is tried
   // first: a long list read in sequence then walks its lines instead of jumping about a table
@@ -323,7 +321,6 @@ void IniDocument::WriteStoredText(std::string_view key, std::string_view stored)
 void IniDocument::SetKey(std::string_view key, std::string_view value) {
   Section& section = WritableSection();
   const std::string name = ToStored(key);
-  IndexKeys(section);
   if (const std::size_t index = section.keys.FindOrAdd(name, section.lines.size(), *this, section.lines);
       index != kNoLine) {
     Line& line = section.lines[index];

@@ -78,8 +78,8 @@ class IniDocument {
   struct Line {
     enum class Kind : std::uint8_t { Comment, Key, Other };
     Kind kind;
-    // A key that an earlier key of the same name hides; known once the section is indexed.
-    mutable bool shadowed = false;
+    // A key that an earlier key of the same name hides.
+    bool shadowed = false;
     Span name;   // the key's name, the comment's text, or a line without "=" as it stood
     Span value;  // keys only: the text after "=" less its leading blanks and tabs
   };
@@ -110,10 +110,9 @@ class IniDocument {
     bool hasHeader = false;  // false only for the lines above the first group header
     std::string name;
     std::vector<Line> lines;
-    // Key name (A-Z folded) -> index of its first key line, built at the first look-up, so
-    // that reading or writing Entry0..EntryN of a long list costs one hash look-up per key.
-    mutable KeyIndex keys;
-    mutable bool indexed = false;
+    // Key name (A-Z folded) -> index of its first key line, kept as lines are added, so that
+    // reading or writing Entry0..EntryN of a long list costs one hash look-up per key at most.
+    KeyIndex keys;
     // The line of the last key found, where the next look-up starts.
     mutable std::size_t lastFound = static_cast<std::size_t>(-1);
   };
@@ -127,7 +126,8 @@ class IniDocument {
   static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
   // Index of the key's line in the current section, or kNoLine (also while a group is pending).
   std::size_t FindKey(std::string_view key) const;
-  void IndexKeys(const Section& section) const;
+  // Room in the last section for `lines` more lines and their keys.
+  void ReserveLines(std::size_t lines);
   Section& WritableSection();
   void SetKey(std::string_view key, std::string_view value);
   // Between the caller's Windows-1252 bytes and the document's own encoding.

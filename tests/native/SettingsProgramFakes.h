@@ -59,6 +59,10 @@ class FakeMainWindow : public MainWindow {
   void AppendRow(const std::string& text) override { rows.push_back(text); }
   // As the list view is told the new number of rows first.
   void AppendRows(std::vector<std::string> texts) override {
+    if (rows.empty()) {
+      rows = std::move(texts);
+      return;
+    }
     rows.reserve(rows.size() + texts.size());
     for (std::string& text : texts) rows.push_back(std::move(text));
   }
