@@ -18,6 +18,7 @@
 #include "common/AnsiText.h"
 #include "common/Cp1252.h"
 #include "common/IniDocument.h"
+#include "common/PathText.h"
 #include "common/SettingsKeys.h"
 #include "launcher/LauncherSettings.h"
 #include "launcher/Rotation.h"
@@ -53,10 +54,12 @@ void CheckMovedText(const std::string& before, const LauncherState& state) {
   if (position == 0) {
     Check(state.ChosenWallpaper.empty());
   } else {
-    // From a UTF-8 file the path goes to Windows in Windows-1252, or not at all.
+    // From a UTF-8 file the path goes to Windows in Windows-1252, or not at all; a text with a
+    // control character is no path and goes nowhere.
     const std::string path = WallpaperAt(after, position);
     Check(!path.empty());
-    Check(state.ChosenWallpaper == (state.WallpaperListUtf8 ? Utf8ToCp1252(path).value_or("") : path));
+    const std::string shown = state.WallpaperListUtf8 ? Utf8ToCp1252(path).value_or("") : path;
+    Check(state.ChosenWallpaper == (IsPathText(shown) ? shown : ""));
     Check(position == std::int64_t{CurrentWallpaperPosition(before)} + 1);
   }
 }
