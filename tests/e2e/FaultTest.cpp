@@ -50,20 +50,35 @@ long long Lifetime(const Process& process) {
 // Ends what an ended process had started and left running. A launcher cut off right after it
 // started a stand-in leaves one that has not logged its process id yet, and whose window a
 // later run would take for its own.
-void EndChildrenOf(DWORD parentId) {
+// Wine gives the id of an ended process to a new one, and a process keeps its creator's id
+// after the creator has gone: Wine's own desktop and services, started by a wineboot long
+// ended, can name the killed run's id as their parent. Only what was created after the run
+// itself is its child; ending the others took the desktop away from the next program, whose
+// window then never came. Returns how many such elder processes were spared.
+int EndChildrenOf(const Process& parent) {
+  FILETIME parentCreated, ended, kernel, user;
+  if (!GetProcessTimes(parent.Handle(), &parentCreated, &ended, &kernel, &user)) return 0;
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return;
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  int spared = 0;
   PROCESSENTRY32 entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    if (entry.th32ParentProcessID != parentId) continue;
-    if (HANDLE child = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
+    if (entry.th32ParentProcessID != parent.Id() || entry.th32ProcessID == parent.Id()) continue;
+    HANDLE child = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE,
+                               entry.th32ProcessID);
+    if (!child) continue;
+    FILETIME created;
+    if (GetProcessTimes(child, &created, &ended, &kernel, &user) && CompareFileTime(&created, &parentCreated) >= 0) {
       TerminateProcess(child, 1);
       WaitForSingleObject(child, 5000);
-      CloseHandle(child);
+    } else {
+      ++spared;
     }
+    CloseHandle(child);
   }
   CloseHandle(snapshot);
+  return spared;
 }
 
 // Both programs as on Windows 10, in one sandbox; the stand-ins log into it. "Übernehmen" puts
@@ -168,7 +183,7 @@ TEST_F(Fault, TheLauncherEndedByForceLeavesTheOldOrTheNewFile) {
     EXPECT_TRUE(run.Started());
     reached();
     run.Kill();
-    EndChildrenOf(run.Id());
+    EndChildrenOf(run);
     doubles::EndStandIns(Log());
     PrintFaultRow("killed " + what, Lifetime(run), SettingsFileHeld(File(), known));
     const std::string content = ReadFile(File());
@@ -538,6 +553,7 @@ TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
     ~LetGoAtEnd() { letGo(); }
   } letGoAtEnd{letGo};
   std::map<std::string, int> missed;  // kills of a run that wrote nothing in place
+  int sparedElders = 0;
   // Until the complete copy of `content` lies beside the file: the write in place starts now.
   auto untilCopied = [&](const std::string& content, Process& writer) {
     const auto deadline = Clock::now() + 60s;
@@ -555,7 +571,7 @@ TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
   auto killInside = [&](Process& writer) {
     Sleep(static_cast<DWORD>(random() % 160));
     writer.Kill();
-    EndChildrenOf(writer.Id());
+    sparedElders += EndChildrenOf(writer);
     letGo();
   };
   auto startSettings = [&](const std::map<std::string, std::string>& environment) {
@@ -620,6 +636,8 @@ TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
   for (const auto& [writer, count] : missed) {
     std::printf("[ fault    ] %s: %d of %d runs showed no write in place to kill\n", writer.c_str(), count, kKills);
   }
+  std::printf("[ fault    ] processes spared that named a killed run's id as their creator but were older: %d\n",
+              sparedElders);
 }
 
 // "Übernehmen" keeps what the user did not change: entries with characters that Windows-1252

@@ -222,8 +222,18 @@ void LogLine(const std::string& line) {
   CloseHandle(file);
 }
 
-void RunPersonalizationWindow(const std::string& receivedFile) {
+// The process id, and the same with the process's start, in one line: stand-ins log into one
+// file at once, and the start tells this process from a later one that Wine gives the same id.
+void LogStart() {
   LogLine("pid " + std::to_string(GetCurrentProcessId()));
+  FILETIME created, ended, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user)) return;
+  const unsigned long long ticks = (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+  LogLine("started " + std::to_string(GetCurrentProcessId()) + " " + std::to_string(ticks));
+}
+
+void RunPersonalizationWindow(const std::string& receivedFile) {
+  LogStart();
   LogLine("code page " + std::to_string(GetACP()));
   LogLine("command " + Cp1252Text(GetCommandLineW()));
   LogLine("file " + receivedFile);
@@ -241,7 +251,7 @@ void RunPersonalizationWindow(const std::string& receivedFile) {
 }
 
 int RunHost(const std::string& arguments) {
-  LogLine("pid " + std::to_string(GetCurrentProcessId()));
+  LogStart();
   std::istringstream words(arguments);
   std::string what, target, framed;
   words >> what >> target >> framed;

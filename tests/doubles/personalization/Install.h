@@ -78,8 +78,8 @@ inline std::vector<std::string> LogValues(const std::vector<std::string>& log, c
 inline std::vector<std::string> LogEvents(const std::vector<std::string>& log) {
   std::vector<std::string> events;
   for (const std::string& line : log) {
-    if (line.rfind("pid ", 0) == 0 || line.rfind("code page ", 0) == 0 || line.rfind("command ", 0) == 0 ||
-        line.rfind("file ", 0) == 0) {
+    if (line.rfind("pid ", 0) == 0 || line.rfind("started ", 0) == 0 || line.rfind("code page ", 0) == 0 ||
+        line.rfind("command ", 0) == 0 || line.rfind("file ", 0) == 0) {
       continue;
     }
     events.push_back(line);
@@ -87,14 +87,28 @@ inline std::vector<std::string> LogEvents(const std::vector<std::string>& log) {
   return events;
 }
 
+// When `process` was created, in 100 ns steps since 1601; 0 when that is not known.
+inline unsigned long long CreationTicks(HANDLE process) {
+  FILETIME created, ended, kernel, user;
+  if (!GetProcessTimes(process, &created, &ended, &kernel, &user)) return 0;
+  return (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
 // Ends every stand-in that logged into `path` and still runs, so that no window titled like the
-// personalization window is left for the next test.
+// personalization window is left for the next test. Wine gives the id of an ended stand-in to
+// new processes: one whose start differs from the stand-in's logged one ("started <id> <ticks>")
+// is another program and is left alone.
 inline void EndStandIns(const std::string& path) {
-  for (const std::string& pid : LogValues(ReadLog(path), "pid ")) {
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+  const std::vector<std::string> log = ReadLog(path);
+  std::vector<std::string> started = LogValues(log, "started ");
+  for (const std::string& pid : LogValues(log, "pid ")) {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE,
                                  static_cast<DWORD>(std::strtoul(pid.c_str(), nullptr, 10)));
     if (!process) continue;
-    if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+    const std::string mine = pid + " " + std::to_string(CreationTicks(process));
+    bool same = false;
+    for (const std::string& line : started) same = same || line == mine;
+    if (same && WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
       TerminateProcess(process, 1);
       WaitForSingleObject(process, 5000);
     }
