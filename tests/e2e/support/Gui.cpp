@@ -202,6 +202,8 @@ void PostClick(HWND button) { PostMessageA(button, BM_CLICK, 0, 0); }
 
 void AnswerMessageBox(HWND box, int buttonId) {
   PostMessageA(box, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, buttonId)));
+  // Until the box is gone: on a busy machine a look for the next box could otherwise find this one.
+  WaitUntil([box] { return !IsWindow(box) || !IsWindowVisible(box); }, std::chrono::seconds(30));
 }
 
 HWND WaitForTitledWindow(DWORD processId, const std::string& title, Milliseconds timeout) {

@@ -84,7 +84,8 @@ HWND FocusOf(HWND window);
 
 // A click that may open a modal box: posted, so the caller is not blocked by it.
 void PostClick(HWND button);
-// Answers a message box with one of its buttons (IDYES, IDNO, IDOK, ...).
+// Answers a message box with one of its buttons (IDYES, IDNO, IDOK, ...), and waits until it is
+// gone.
 void AnswerMessageBox(HWND box, int buttonId);
 // A top-level window of the process with this title, once it is visible.
 HWND WaitForTitledWindow(DWORD processId, const std::string& title, Milliseconds timeout);
