@@ -1,5 +1,7 @@
 #include "image/ThemePack.h"
 
+#include <new>
+
 #include "common/AnsiText.h"
 #include "common/IniDocument.h"
 #include "common/PathRules.h"
@@ -30,8 +32,7 @@ std::optional<std::string> ThemeFileBytes(Cabinet& cabinet) {
 }
 
 // The file name of the theme's wallpaper, lower-cased; empty when it names none.
-std::string WallpaperFileName(Cabinet& cabinet) {
-  const std::optional<std::string> theme = ThemeFileBytes(cabinet);
+std::string WallpaperFileName(const std::optional<std::string>& theme) {
   if (!theme) return {};
   IniDocument document = IniDocument::Parse(ThemeFileText(*theme));
   if (!document.SelectGroup("Control Panel\\Desktop")) return {};
@@ -44,6 +45,24 @@ bool IsPicture(const std::vector<std::uint8_t>& bytes) {
   return format != ImageFormat::Unknown && format != ImageFormat::Cabinet;
 }
 
+std::optional<std::vector<std::uint8_t>> Wallpaper(Cabinet& cabinet, const std::optional<std::string>& theme) {
+  const std::vector<Cabinet::Entry>& entries = cabinet.Entries();
+  const std::string wanted = WallpaperFileName(theme);
+  if (!wanted.empty()) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (LowerCaseAnsi(PathFilePart(entries[i].name)) == wanted) return cabinet.Extract(i);
+    }
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string name = LowerCaseAnsi(entries[i].name);
+    if (!name.starts_with(kPictureFolder) || name.find('\\', kPictureFolder.size()) != std::string::npos)
+      continue;
+    std::optional<std::vector<std::uint8_t>> bytes = cabinet.Extract(i);
+    if (bytes && IsPicture(*bytes)) return bytes;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> ReadPackThemeFile(Bytes pack) {
@@ -54,31 +73,32 @@ std::optional<std::string> ReadPackThemeFile(Bytes pack) {
 std::optional<std::vector<std::uint8_t>> ReadPackWallpaper(Bytes pack) {
   std::unique_ptr<Cabinet> cabinet = Cabinet::Open(pack);
   if (!cabinet) return std::nullopt;
-  const std::vector<Cabinet::Entry>& entries = cabinet->Entries();
-  const std::string wanted = WallpaperFileName(*cabinet);
-  if (!wanted.empty()) {
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (LowerCaseAnsi(PathFilePart(entries[i].name)) == wanted) return cabinet->Extract(i);
-    }
+  return Wallpaper(*cabinet, ThemeFileBytes(*cabinet));
+}
+
+PackPreview ReadPackPreview(Bytes pack, int width, int height, bool fullSize, const StopRequest& stop) {
+  PackPreview preview;
+  try {
+    if (IsStopRequested(stop)) return preview;
+    std::unique_ptr<Cabinet> cabinet = Cabinet::Open(pack);
+    if (!cabinet) return preview;
+    preview.themeFile = ThemeFileBytes(*cabinet);
+    if (IsStopRequested(stop)) return preview;
+    const std::optional<std::vector<std::uint8_t>> picture = Wallpaper(*cabinet, preview.themeFile);
+    // A pack inside a pack is never a picture.
+    if (!picture || RecogniseImageFormat(*picture) == ImageFormat::Cabinet) return preview;
+    if (IsStopRequested(stop)) return preview;
+    preview.picture = ResampleImageFile(*picture, width, height, fullSize, stop);
+  } catch (const std::bad_alloc&) {
+    // Out of memory counts like a pack that cannot be read.
+    preview.picture.reset();
   }
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::string name = LowerCaseAnsi(entries[i].name);
-    if (!name.starts_with(kPictureFolder) || name.find('\\', kPictureFolder.size()) != std::string::npos)
-      continue;
-    std::optional<std::vector<std::uint8_t>> bytes = cabinet->Extract(i);
-    if (bytes && IsPicture(*bytes)) return bytes;
-  }
-  return std::nullopt;
+  return preview;
 }
 
 std::optional<RgbImage> ResampleThemePack(Bytes pack, int width, int height, bool fullSize,
                                           const StopRequest& stop) {
-  if (IsStopRequested(stop)) return std::nullopt;
-  const std::optional<std::vector<std::uint8_t>> picture = ReadPackWallpaper(pack);
-  // A pack inside a pack is never a picture.
-  if (!picture || RecogniseImageFormat(*picture) == ImageFormat::Cabinet) return std::nullopt;
-  if (IsStopRequested(stop)) return std::nullopt;
-  return ResampleImageFile(*picture, width, height, fullSize, stop);
+  return ReadPackPreview(pack, width, height, fullSize, stop).picture;
 }
 
 }  // namespace vistrel

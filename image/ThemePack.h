@@ -27,6 +27,15 @@ std::optional<std::string> ReadPackThemeFile(Bytes pack);
 // picture format the preview knows; else nothing.
 std::optional<std::vector<std::uint8_t>> ReadPackWallpaper(Bytes pack);
 
+// What the preview takes out of a pack, in one pass over it: the pack's theme file (as
+// ReadPackThemeFile gives it) and its picture averaged to width x height (as
+// ResampleThemePack gives it). `stop` is asked before each; a stopped read gives what it had.
+struct PackPreview {
+  std::optional<std::string> themeFile;
+  std::optional<RgbImage> picture;
+};
+PackPreview ReadPackPreview(Bytes pack, int width, int height, bool fullSize = false, const StopRequest& stop = {});
+
 // That picture averaged to width x height; nothing when there is none or it cannot be decoded.
 // `stop` is asked before the picture is taken out of the pack and then by its decoder.
 std::optional<RgbImage> ResampleThemePack(Bytes pack, int width, int height, bool fullSize = false,

@@ -9,6 +9,7 @@
 #include "image/ImageFormat.h"
 #include "image/PreviewPixels.h"
 #include "image/PreviewSize.h"
+#include "image/ThemePack.h"
 #include "settings/DisplayScale.h"
 #include "settings/DisplayScale_win.h"
 #include "settings/MappedFile_win.h"
@@ -154,6 +155,12 @@ PreviewPicture DecodePreviewFile(const std::string& wallpaperPath, int width, in
     }
     return picture;
   }
+  if (RecogniseImageFormat(file) == ImageFormat::Cabinet) {
+    PackPreview pack = ReadPackPreview(file, width, height, false, stop);
+    picture.pixels = std::move(pack.picture);
+    picture.packTheme = std::move(pack.themeFile);
+    return picture;
+  }
   picture.pixels = width == kPreviewWidth && height == kPreviewHeight ? MakePreviewPixels(file, false, stop)
                                                                       : ResampleImageFile(file, width, height, false, stop);
   return picture;
@@ -179,7 +186,8 @@ HBITMAP MakeFallbackImage(bool themePack, int width, int height, int dpi) {
   return bitmap;
 }
 
-PreviewImage::PreviewImage(HandOver handOver) : handOver_(std::move(handOver)) {}
+PreviewImage::PreviewImage(HandOver handOver, PackThemeRead packThemeRead)
+    : handOver_(std::move(handOver)), packThemeRead_(std::move(packThemeRead)) {}
 
 PreviewImage::~PreviewImage() {
   // The worker first: it may still be decoding, and no picture of it is wanted any more.
@@ -220,6 +228,7 @@ void PreviewImage::ShowPicture(const PreviewPicture& picture) {
   HBITMAP next = MakePreviewBitmap(picture);
   if (!next) next = MakeFallbackImage(shownThemePack_, width_, height_, dpi_);
   Replace(next);
+  if (shownThemePack_ && !shownPath_.empty() && packThemeRead_) packThemeRead_(picture.packTheme);
 }
 
 void PreviewImage::Release() {

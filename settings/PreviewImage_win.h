@@ -30,12 +30,15 @@ struct PreviewPicture {
   std::vector<std::uint8_t> icon;  // the icon image's bytes (a DIB or a PNG), aligned
   int iconWidth = 0;
   int iconHeight = 0;
+  // For a theme pack, the theme file inside it, taken out in the same pass as the picture.
+  std::optional<std::string> packTheme;
 };
 
 // The one way from a wallpaper path to its preview, recognised by content; safe on any thread
 // (no GDI). The file is mapped, never copied (settings/MappedFile_win.h). Neither picture for
 // the empty path, a file that cannot be opened (or is larger than any picture the decoders
-// accept), a picture that cannot be decoded, and a decode that `stop` ended.
+// accept), a picture that cannot be decoded, and a decode that `stop` ended. A theme pack
+// also gives its theme file.
 PreviewPicture DecodePreviewFile(const std::string& wallpaperPath, int width, int height,
                                  const StopRequest& stop = {});
 
@@ -65,7 +68,10 @@ class PreviewWorker;
 class PreviewImage {
  public:
   using HandOver = std::function<void(HBITMAP)>;
-  explicit PreviewImage(HandOver handOver);
+  // With the picture of a theme pack: the theme file the preview took out of it, or nothing
+  // when it held none or could not be read.
+  using PackThemeRead = std::function<void(const std::optional<std::string>&)>;
+  explicit PreviewImage(HandOver handOver, PackThemeRead packThemeRead = {});
   ~PreviewImage();
   PreviewImage(const PreviewImage&) = delete;
   PreviewImage& operator=(const PreviewImage&) = delete;
@@ -75,8 +81,10 @@ class PreviewImage {
   // that serial number to OnDecoded. False (and decoding stays here) when no thread can start.
   bool DecodeOffThread(HWND window, UINT message);
   bool DecodesOffThread() const { return worker_ != nullptr; }
-  // The preview for a wallpaper path already read out of the theme file (empty for a theme
-  // pack, no selection, or a theme without wallpaper). An empty path shows the fallback at once.
+  // The preview for a wallpaper path already read out of the theme file (empty for no
+  // selection, a theme without wallpaper, or a file that is no theme), or with `themePack` the
+  // path of a theme pack, which is read for its picture and its theme file (PackThemeRead).
+  // An empty path shows the fallback at once.
   void Show(const std::string& wallpaperPath, bool themePack);
   // A picture of the worker is ready. Shown only when it belongs to the newest Show; an older
   // one is dropped.
@@ -93,6 +101,7 @@ class PreviewImage {
   void ShowPicture(const PreviewPicture& picture);
 
   HandOver handOver_;
+  PackThemeRead packThemeRead_;
   HBITMAP current_ = nullptr;
   int width_ = kPreviewWidth;
   int height_ = kPreviewHeight;

@@ -22,8 +22,19 @@
 
 namespace vistrel {
 
+namespace {
+
+std::string ExpandThemeFileText(const std::string& text) { return ExpandThemeFilePath(text); }
+
+}  // namespace
+
 SettingsServicesWin::SettingsServicesWin(MainWindowWin& window)
-    : window_(window), preview_([this](HBITMAP image) { window_.SetPreviewImage(image); }) {
+    : window_(window),
+      preview_([this](HBITMAP image) { window_.SetPreviewImage(image); },
+               [this](const std::optional<std::string>& theme) {
+                 packStylePending_ = false;
+                 window_.SetStatusText(kStatusStyleNameField, VisualStyleNameOfPackTheme(theme, ExpandThemeFileText));
+               }) {
   // A move to a screen of another scale: the picture is made again at the button's new size.
   window_.OnPreviewResized([this] { FitPreviewToButton(); });
   window_.OnPreviewDecoded([this](unsigned serial) { preview_.OnDecoded(serial); });
@@ -158,24 +169,34 @@ void SettingsServicesWin::ApplyTheme(const std::string& themePath) {
   if (disabled) EnableWindow(main, TRUE);
 }
 
-namespace {
-
-std::string ExpandThemeFileText(const std::string& text) { return ExpandThemeFilePath(text); }
-
-}  // namespace
+bool SettingsServicesWin::DecodeOffThread() {
+  if (!preview_.DecodesOffThread() && window_.Handle()) preview_.DecodeOffThread(window_.Handle(), kPreviewDecodedMessage);
+  return preview_.DecodesOffThread();
+}
 
 std::string SettingsServicesWin::ReadVisualStyleName(const std::string& themePath) {
+  // A pack can be large, and its theme file lies anywhere inside it: the preview's worker takes
+  // the theme file out along with the picture, and the name follows when the picture comes.
+  // Until then the field is empty rather than showing the previous row's name.
+  packStylePending_ = KindOfThemeFile(themePath) == ThemeFileKind::Pack && DecodeOffThread();
+  if (packStylePending_) return {};
   return ::vistrel::ReadVisualStyleName(themeFiles_, themePath, ExpandThemeFileText);
 }
 
 void SettingsServicesWin::ShowPreview(const std::string& themePath, bool themePack) {
   // The window's thread never decodes a wallpaper once the window exists to hear of results.
-  if (!preview_.DecodesOffThread() && window_.Handle()) preview_.DecodeOffThread(window_.Handle(), kPreviewDecodedMessage);
+  DecodeOffThread();
   FitPreviewToButton();
   // A pack's picture lies inside it: the preview reads the pack itself. Its button stays
   // disabled (the wallpaper dialog is for ".theme" files) but shows the picture in colour.
   const bool pack = themePack && KindOfThemeFile(themePath) == ThemeFileKind::Pack;
   window_.KeepPreviewInColour(pack);
+  // A row that named a pack but gives no pack path to read (a text that is no path) would
+  // otherwise keep the empty name.
+  if (packStylePending_ && !pack) {
+    packStylePending_ = false;
+    window_.SetStatusText(kStatusStyleNameField, VisualStyleNameOfPackTheme(std::nullopt, ExpandThemeFileText));
+  }
   preview_.Show(pack ? themePath : ReadThemeWallpaper(themeFiles_, themePath, ExpandThemeFileText), themePack);
 }
 

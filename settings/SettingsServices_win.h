@@ -43,9 +43,14 @@ class SettingsServicesWin final : public SettingsServices {
   HWND Owner() const;
   // The preview picture at the preview button's size in pixels of the screen.
   void FitPreviewToButton();
+  // Pictures are decoded on the preview's worker once the window exists; false before that,
+  // or when no thread could start.
+  bool DecodeOffThread();
 
   MainWindowWin& window_;
   WindowsIniFileStorage themeFiles_;
+  // The status bar waits for the style name of the selected pack from the preview.
+  bool packStylePending_ = false;
   PreviewImage preview_;
 };
 

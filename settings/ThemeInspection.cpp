@@ -13,15 +13,28 @@ constexpr char kUnknownStyle[] = "<Unbekannt>";
 bool IsThemeFile(const std::string& path) { return KindOfThemeFile(path) == ThemeFileKind::Theme; }
 
 // The theme file inside a pack, read with the same rules as one on disk.
+std::optional<IniDocument> ParsePackTheme(const std::optional<std::string>& themeFile) {
+  if (!themeFile) return std::nullopt;
+  return IniDocument::Parse(ThemeFileText(*themeFile));
+}
+
 std::optional<IniDocument> ReadPackTheme(IniFileStorage& storage, const std::string& packPath) {
   IniFileStorage::Opened opened = storage.OpenExisting(packPath);
   std::string bytes;
   if (!opened.file || !opened.file->ReadAllUpTo(bytes, kLargestThemePack)) return std::nullopt;
   opened.file.reset();
-  const std::optional<std::string> theme = ReadPackThemeFile(
-      Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  if (!theme) return std::nullopt;
-  return IniDocument::Parse(ThemeFileText(*theme));
+  return ParsePackTheme(ReadPackThemeFile(Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+}
+
+std::string StyleName(std::optional<IniDocument> theme, const ExpandText& expand) {
+  std::string name = kUnknownStyle;
+  if (!theme) return name;
+  if (theme->SelectGroup("VisualStyles")) {
+    // An empty value gives the empty name; one that cannot be expressed counts as missing.
+    const std::optional<std::string> style = ThemeFileValue(*theme, "Path");
+    if (style && *style != kUnknownStyle) name = style->empty() ? "" : BaseName(PathFilePart(expand(*style)));
+  }
+  return name;
 }
 
 }  // namespace
@@ -39,18 +52,14 @@ std::string ReadThemeWallpaper(IniFileStorage& storage, const std::string& theme
 }
 
 std::string ReadVisualStyleName(IniFileStorage& storage, const std::string& themePath, const ExpandText& expand) {
-  std::string name = kUnknownStyle;
   const ThemeFileKind kind = KindOfThemeFile(themePath);
-  if (kind == ThemeFileKind::Other) return name;
-  std::optional<IniDocument> theme =
-      kind == ThemeFileKind::Theme ? ReadThemeFile(storage, themePath) : ReadPackTheme(storage, themePath);
-  if (!theme) return name;
-  if (theme->SelectGroup("VisualStyles")) {
-    // An empty value gives the empty name; one that cannot be expressed counts as missing.
-    const std::optional<std::string> style = ThemeFileValue(*theme, "Path");
-    if (style && *style != kUnknownStyle) name = style->empty() ? "" : BaseName(PathFilePart(expand(*style)));
-  }
-  return name;
+  if (kind == ThemeFileKind::Other) return kUnknownStyle;
+  return StyleName(kind == ThemeFileKind::Theme ? ReadThemeFile(storage, themePath) : ReadPackTheme(storage, themePath),
+                   expand);
+}
+
+std::string VisualStyleNameOfPackTheme(const std::optional<std::string>& themeFile, const ExpandText& expand) {
+  return StyleName(ParsePackTheme(themeFile), expand);
 }
 
 }  // namespace vistrel

@@ -6,6 +6,7 @@
 // gives the empty text for a pack. Each read opens the file, reads one key and closes it
 // again; the file's encoding is ReadThemeFile's business.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/IniFileStorage.h"
@@ -26,5 +27,10 @@ std::string ReadThemeWallpaper(IniFileStorage& storage, const std::string& theme
 // a theme pack holding one, cannot be opened, or lacks the group or key. An empty value gives the empty text; a style file
 // without extension loses its last character ("C:\Styles\Plain" gives "Plai").
 std::string ReadVisualStyleName(IniFileStorage& storage, const std::string& themePath, const ExpandText& expand);
+
+// The same name for a pack whose theme file the preview has already taken out of it
+// (ReadPackPreview in image/ThemePack.h), so the window's thread never reads a pack: "<Unbekannt>"
+// when the pack held no readable theme file.
+std::string VisualStyleNameOfPackTheme(const std::optional<std::string>& themeFile, const ExpandText& expand);
 
 }  // namespace vistrel

@@ -56,8 +56,8 @@ long long Lifetime(const Process& process) {
 // itself is its child; ending the others took the desktop away from the next program, whose
 // window then never came. Returns how many such elder processes were spared.
 int EndChildrenOf(const Process& parent) {
-  FILETIME parentCreated, ended, kernel, user;
-  if (!GetProcessTimes(parent.Handle(), &parentCreated, &ended, &kernel, &user)) return 0;
+  const unsigned long long parentCreated = doubles::CreationTicks(parent.Handle());
+  if (!parentCreated) return 0;
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return 0;
   int spared = 0;
@@ -68,8 +68,7 @@ int EndChildrenOf(const Process& parent) {
     HANDLE child = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE,
                                entry.th32ProcessID);
     if (!child) continue;
-    FILETIME created;
-    if (GetProcessTimes(child, &created, &ended, &kernel, &user) && CompareFileTime(&created, &parentCreated) >= 0) {
+    if (doubles::CreationTicks(child) >= parentCreated) {
       TerminateProcess(child, 1);
       WaitForSingleObject(child, 5000);
     } else {

@@ -8,6 +8,7 @@
 #include "FakeFileStorage.h"
 #include "image/Cabinet.h"
 #include "image/PreviewPixels.h"
+#include "image/PreviewSize.h"
 #include "settings/ThemeInspection.h"
 
 namespace vistrel {
@@ -55,6 +56,15 @@ TEST(ThemePack, PictureChosenByTheThemeOrTheFolder) {
               c.style)
         << c.pack;
     EXPECT_EQ(storage.openHandles, 0) << c.pack;
+    // The preview's one pass gives the same picture and the theme the name is read from.
+    const PackPreview onePass = ReadPackPreview(pack, kPreviewWidth, kPreviewHeight);
+    ASSERT_EQ(onePass.picture.has_value(), preview.has_value()) << c.pack;
+    if (preview) {
+      EXPECT_EQ(onePass.picture->pixels, preview->pixels) << c.pack;
+    }
+    EXPECT_EQ(onePass.themeFile, ReadPackThemeFile(pack)) << c.pack;
+    EXPECT_EQ(VisualStyleNameOfPackTheme(onePass.themeFile, [](const std::string& t) { return t; }), c.style)
+        << c.pack;
   }
 }
 
@@ -84,6 +94,8 @@ TEST(ThemePack, DamagedOrOversizedPacksGiveNothing) {
   }
   EXPECT_FALSE(ReadPackThemeFile(huge));
   EXPECT_FALSE(ReadPackThemeFile(noData));
+  EXPECT_EQ(VisualStyleNameOfPackTheme(ReadPackPreview(noData, 135, 100).themeFile, [](const std::string& t) { return t; }),
+            "<Unbekannt>");
 }
 
 }  // namespace

@@ -8,15 +8,16 @@
 #include <string>
 
 #include "common/IniFileStorage.h"
+#include "tests/support/PassThroughStorage.h"
 
 namespace vistrel::testing {
 
-class InterruptedStorage final : public IniFileStorage {
+class InterruptedStorage final : public PassThroughStorage {
  public:
   enum class Mode { Fail, Die };
 
   // step 0 interrupts nothing and only counts.
-  InterruptedStorage(IniFileStorage& inner, int step, Mode mode) : inner_(inner), step_(step), mode_(mode) {}
+  InterruptedStorage(IniFileStorage& inner, int step, Mode mode) : PassThroughStorage(inner), step_(step), mode_(mode) {}
 
   int Steps() const { return steps_; }
   bool Dead() const { return dead_; }
@@ -49,8 +50,6 @@ class InterruptedStorage final : public IniFileStorage {
   void Pause(int milliseconds) override {
     if (!Interrupted()) inner_.Pause(milliseconds);
   }
-  std::string SpareCopyPath(const std::string& path) override { return inner_.SpareCopyPath(path); }
-  FileFault LastFault() const override { return inner_.LastFault(); }
 
  private:
   class File final : public StoredFile {
@@ -96,7 +95,6 @@ class InterruptedStorage final : public IniFileStorage {
     return true;
   }
 
-  IniFileStorage& inner_;
   int step_;
   Mode mode_;
   int steps_ = 0;

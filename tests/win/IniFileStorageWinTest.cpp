@@ -21,6 +21,7 @@ namespace {
 
 using testing::FileId;
 using testing::InterruptedStorage;
+using testing::PassThroughStorage;
 
 const std::string kOld = "[LastChange]\r\nDay = 3\r\n";
 const std::string kNew = "[LastChange]\r\nDay = 4\r\n";
@@ -107,29 +108,16 @@ TEST_F(IniFileOnDisk, ReplacementWaitsUntilAReaderHasLetGo) {
   // but the old file cannot be renamed over while it is open.
   // The reader lets go while the writer waits for it: at the writer's first pause, however slow
   // the machine.
-  class ReleasingStorage final : public IniFileStorage {
+  class ReleasingStorage final : public PassThroughStorage {
    public:
-    ReleasingStorage(IniFileStorage& inner, HANDLE reader) : inner_(inner), reader_(reader) {}
+    ReleasingStorage(IniFileStorage& inner, HANDLE reader) : PassThroughStorage(inner), reader_(reader) {}
     int pauses = 0;
-    Opened OpenExisting(const std::string& path) override { return inner_.OpenExisting(path); }
-    std::unique_ptr<StoredFile> HoldForReplacing(const std::string& path, bool& missing) override {
-      return inner_.HoldForReplacing(path, missing);
-    }
-    std::unique_ptr<StoredFile> CreateExclusive(const std::string& path) override { return inner_.CreateExclusive(path); }
-    std::unique_ptr<StoredFile> OpenForRewriting(const std::string& path, bool create) override {
-      return inner_.OpenForRewriting(path, create);
-    }
-    bool MoveReplacing(const std::string& from, const std::string& to) override { return inner_.MoveReplacing(from, to); }
-    void Remove(const std::string& path) override { inner_.Remove(path); }
     void Pause(int milliseconds) override {
       if (pauses++ == 0) CloseHandle(reader_);
       inner_.Pause(milliseconds);
     }
-    std::string SpareCopyPath(const std::string& path) override { return inner_.SpareCopyPath(path); }
-    FileFault LastFault() const override { return inner_.LastFault(); }
 
    private:
-    IniFileStorage& inner_;
     HANDLE reader_;
   };
   HANDLE reader = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

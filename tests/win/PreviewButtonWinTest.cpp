@@ -118,6 +118,13 @@ class PreviewButtonWinTest : public ::testing::Test {
     return path;
   }
 
+  std::string StyleField() {
+    char text[256] = {};
+    SendMessageA(GetDlgItem(window.Handle(), kStatusBarId), SB_GETTEXTA, kStatusStyleNameField,
+                 reinterpret_cast<LPARAM>(text));
+    return text;
+  }
+
   MainWindowWin window{GetModuleHandleA(nullptr), nullptr};
   SettingsServicesWin services{window};
   std::string dir_;
@@ -146,7 +153,10 @@ TEST_F(PreviewButtonWinTest, SelectedThemeShowsItsWallpaperAndStyle) {
                                                    wallpaper + "\r\n[VisualStyles]\r\nPath=C:\\Styles\\Aero\\Aero.msstyles\r\n");
   const std::string pack = Put("Berge.themepack", "not opened");
   EXPECT_EQ(services.ReadVisualStyleName(theme), "Aero");
-  EXPECT_EQ(services.ReadVisualStyleName(pack), "<Unbekannt>");
+  // A pack is not read on the window's thread: its style name follows with its picture.
+  window.SetStatusText(kStatusStyleNameField, "Aero");
+  window.SetStatusText(kStatusStyleNameField, services.ReadVisualStyleName(pack));
+  EXPECT_EQ(StyleField(), "");
 
   ButtonFace face(window.Control(kPreviewButton));
   face.Paint();
@@ -172,6 +182,7 @@ TEST_F(PreviewButtonWinTest, SelectedThemeShowsItsWallpaperAndStyle) {
   }));
   EXPECT_GT(face.CountInside(RGB(255, 255, 255)), 20);  // the caption
   EXPECT_EQ(face.At(67, 20), RGB(51, 0, 204));     // row 20 of the gradient
+  EXPECT_EQ(StyleField(), "<Unbekannt>");
 
   services.ReleasePreview();
   face.Paint();

@@ -475,6 +475,43 @@ TEST_F(PreviewFiles, OffTheWindowsThreadTheButtonKeepsItsPictureAndGetsOnlyTheSe
   DestroyWindow(listener);
 }
 
+// A pack is read only on the worker: its theme file (for the style name) comes with its
+// picture, for the pack shown last, and nothing comes for a file that is no pack.
+TEST_F(PreviewFiles, APacksThemeFileComesWithItsPictureFromTheWorker) {
+  std::vector<HBITMAP> handedOver;
+  std::vector<std::optional<std::string>> themes;
+  PreviewImage preview([&](HBITMAP image) { handedOver.push_back(image); },
+                       [&](const std::optional<std::string>& theme) { themes.push_back(theme); });
+  HWND listener = MakeListener(preview);
+  ASSERT_TRUE(listener);
+  ASSERT_TRUE(preview.DecodeOffThread(listener, kPreviewDecodedMessage));
+
+  preview.Show(PackFixture("first.deskthemepack"), true);
+  preview.Show(PackFixture("named.themepack"), true);
+  EXPECT_TRUE(themes.empty());  // nothing read on this thread
+  ASSERT_TRUE(ServeUntil([&] { return !themes.empty(); }));
+  PumpMessages();
+  ASSERT_EQ(themes.size(), 1u);
+  ASSERT_TRUE(themes[0]);
+  EXPECT_NE(themes[0]->find("Aero.msstyles"), std::string::npos) << *themes[0];
+  ASSERT_FALSE(handedOver.empty());
+  EXPECT_TRUE(Near(Middle(handedOver.back()), 0x00C000)) << std::hex << Middle(handedOver.back());
+
+  preview.Show(dir_ + "missing.themepack", true);
+  ASSERT_TRUE(ServeUntil([&] { return themes.size() > 1; }));
+  EXPECT_FALSE(themes[1]);
+
+  const std::string blue = Put("blue.bmp", OneColourBmp(64, 48, 20, 20, 220));
+  const std::size_t shown = handedOver.size();
+  preview.Show(blue, false);
+  preview.Show("", true);  // a row that is no theme
+  preview.Show(blue, false);
+  ASSERT_TRUE(ServeUntil([&] { return handedOver.size() > shown + 1; }));
+  PumpMessages();
+  EXPECT_EQ(themes.size(), 2u);
+  DestroyWindow(listener);
+}
+
 // Live GDI objects of this process. Wine answers GetGuiResources with 0; its GDI functions
 // accept a handle without its generation number (the high word 0), so there each slot of the
 // handle table can be asked instead.

@@ -1,5 +1,7 @@
 #include "DoubleWindow.h"
 
+#include "Install.h"
+
 #include <windows.h>
 
 #include <exdisp.h>
@@ -226,10 +228,8 @@ void LogLine(const std::string& line) {
 // file at once, and the start tells this process from a later one that Wine gives the same id.
 void LogStart() {
   LogLine("pid " + std::to_string(GetCurrentProcessId()));
-  FILETIME created, ended, kernel, user;
-  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user)) return;
-  const unsigned long long ticks = (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
-  LogLine("started " + std::to_string(GetCurrentProcessId()) + " " + std::to_string(ticks));
+  const unsigned long long ticks = doubles::CreationTicks(GetCurrentProcess());
+  if (ticks) LogLine("started " + std::to_string(GetCurrentProcessId()) + " " + std::to_string(ticks));
 }
 
 void RunPersonalizationWindow(const std::string& receivedFile) {
