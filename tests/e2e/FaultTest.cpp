@@ -457,6 +457,10 @@ TEST_F(Fault, BothProgramsWriteWhereverTheFileCanBeWritten) {
       SetFileAttributesA(File().c_str(), FILE_ATTRIBUTE_NORMAL);
       DeleteFileA(File().c_str());  // a link goes, its target stays
       DeleteFileA(target.c_str());
+      // Anything left (a link above all) would be what the next case and test write through.
+      std::string left;
+      for (const std::string& name : box_.List("AppData\\Vistrel")) left += " " + name;
+      EXPECT_EQ(left, "") << "left in the settings folder";
     };
 
     // The launcher at sign-in: silent, and done in every case.
@@ -634,6 +638,9 @@ TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
   for (const auto& [outcome, count] : outcomes) std::printf("[ fault    ] %s: %d times\n", outcome.c_str(), count);
   for (const auto& [writer, count] : missed) {
     std::printf("[ fault    ] %s: %d of %d runs showed no write in place to kill\n", writer.c_str(), count, kKills);
+    // A few runs may end their write before the copy is seen; most of them missing means the
+    // test never reached the write it is about (a settings file that was a link did that).
+    EXPECT_LT(count, kKills / 2) << writer;
   }
   std::printf("[ fault    ] processes spared that named a killed run's id as their creator but were older: %d\n",
               sparedElders);

@@ -25,18 +25,25 @@ inline std::string UnixPath(const std::string& windowsPath) {
   return path;
 }
 
-// Runs `command` through /bin/sh (no double quotes in it) and waits up to 10 s for it; true when
+// Runs `command` through /bin/sh (no double quotes in it) and waits up to 30 s for it; true when
 // it exited with 0. Wine gives no waitable handle for a Linux process: it reports through a file.
-// Wine 8 was seen to run such a command twice, so it must do no harm a second time (ln -sf,
-// chattr).
+// Wine 8 was seen to start such a command twice, the second time possibly seconds later: a late
+// "ln -sf" or "chattr +i" then undid the test's clean-up and left the next test a settings file
+// that was a link. So the command first claims a folder of its own name (mkdir is atomic), and a
+// second start that finds the claim taken does nothing but leave a file "again" in it. The claims
+// stay in the prefix's Temp.
 inline bool RunUnixCommand(const std::string& command) {
+  static unsigned counter = 0;
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
-  const std::string marker = std::string(temp) + "vistrel-unix-" + std::to_string(GetTickCount64()) + ".txt";
+  const std::string marker = std::string(temp) + "vistrel-unix-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(GetTickCount64()) + "-" + std::to_string(++counter) + ".txt";
   const std::string unixMarker = UnixPath(marker);
   if (unixMarker.empty()) return false;
-  std::string line = "/bin/sh -c \"(" + command + ") >/dev/null 2>&1; echo $? > '" + unixMarker + ".part'; mv '" +
-                     unixMarker + ".part' '" + unixMarker + "'\"";
+  std::string line = "/bin/sh -c \"mkdir '" + unixMarker + ".claim' 2>/dev/null || { : > '" + unixMarker +
+                     ".claim/again'; exit 0; }; (" + command +
+                     ") >/dev/null 2>&1; echo $? > '" + unixMarker + ".part'; mv '" + unixMarker + ".part' '" +
+                     unixMarker + "'\"";
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -45,13 +52,11 @@ inline bool RunUnixCommand(const std::string& command) {
   }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  for (int wait = 0; wait < 200; ++wait) {
+  for (int wait = 0; wait < 600; ++wait) {
     std::ifstream in(marker);
     if (in) {
       const std::string result((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       in.close();
-      // Time for the second run to be over too, before the caller goes on.
-      Sleep(500);
       DeleteFileA(marker.c_str());
       return result == "0\n";
     }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "common/AnsiWide_win.h"
+#include "tests/support/UnixCommand.h"
 
 namespace vistrel::e2e {
 namespace {
@@ -48,6 +49,20 @@ void RemoveTree(const std::wstring& dir) {
     FindClose(search);
   }
   RemoveDirectoryW(dir.c_str());
+}
+
+// A Linux symbolic link whose target is gone cannot be deleted through Wine, and it would hold
+// the sandbox of the next test of the same name: what is left goes through Linux.
+void RemoveSandbox(const std::wstring& dir) {
+  RemoveTree(dir);
+  if (GetFileAttributesW(dir.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  // UnixPath takes ASCII; a sandbox elsewhere is left as it is rather than a wrong path removed.
+  for (const wchar_t c : dir) {
+    if (c >= 128 || c == L'\'' || c == L'"') return;
+  }
+  const std::string unixDir = testing::UnixPath(ComparableAnsiFromWide(dir));
+  if (unixDir.find("/vistrel-") == std::string::npos) return;
+  testing::RunUnixCommand("chattr -R -i '" + unixDir + "'; rm -rf '" + unixDir + "'");
 }
 
 // The environment block of this process with some variables replaced, sorted as Windows wants.
@@ -100,11 +115,11 @@ Sandbox::Sandbox(const std::string& name, const std::string& parent) {
   wchar_t temp[MAX_PATH] = L"";
   GetTempPathW(MAX_PATH, temp);
   dir_ = WithBackslash(parent.empty() ? ComparableAnsiFromWide(temp) : parent) + "vistrel-" + name + "-" + std::to_string(GetCurrentProcessId()) + "\\";
-  RemoveTree(Wide(dir_));
+  RemoveSandbox(Wide(dir_));
   CreateDirectoryW(Wide(dir_).c_str(), nullptr);
 }
 
-Sandbox::~Sandbox() { RemoveTree(Wide(dir_)); }
+Sandbox::~Sandbox() { RemoveSandbox(Wide(dir_)); }
 
 std::string Sandbox::CopyProgram(const std::string& exeName) const {
   const std::string target = dir_ + exeName;
