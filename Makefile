@@ -85,7 +85,7 @@ FUZZ_paths   := fuzz/PathFuzz.cpp common/PathRules.cpp common/AnsiText.cpp
 FUZZ_paths_RUN := -max_len=1024
 # The whole image pipeline with its libraries; theme packs read their theme file with the
 # core's theme file rules.
-FUZZ_IMAGE_PIPELINE := $(wildcard image/*.cpp) common/ThemeFile.cpp common/IniDocument.cpp common/AnsiText.cpp \
+FUZZ_IMAGE_PIPELINE := $(wildcard image/*.cpp) common/ThemeFile.cpp common/IniDocument.cpp common/AnsiText.cpp common/PathText.cpp \
   common/Cp1252.cpp common/PathRules.cpp -DOPJ_STATIC -DSPNG_STATIC -isystem $(DEPS)/native/include \
   -isystem $(DEPS)/native/include/openjpeg-2.5 $(DEPS)/native/lib/libjpeg.a $(DEPS)/native/lib/libopenjp2.a \
   $(DEPS)/native/lib/libspng_static.a $(DEPS)/native/lib/libz.a $(DEPS)/native/lib/libmspack.a -lpthread -lm
