@@ -6,11 +6,6 @@
 // median (best) of several runs.
 //
 //   vistrel_bench_pack_style [folder]   (default: $VISTREL_BENCH_IMAGES; see scripts/bench-images.sh)
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/preview/BenchFiles.h"
 #include "image/PreviewPixels.h"
 #include "image/PreviewSize.h"
 #include "image/ThemePack.h"
@@ -28,14 +24,9 @@
 
 namespace {
 
+using vistrel::bench::Evict;
+using vistrel::bench::WithMappedFile;
 using Clock = std::chrono::steady_clock;
-
-void Evict(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return;
-  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  close(fd);
-}
 
 std::string Identity(const std::string& text) { return text; }
 
@@ -50,27 +41,13 @@ bool ReadWholePackForTheName(const std::string& path) {
   return vistrel::VisualStyleNameOfPackTheme(theme, Identity) != "<Unbekannt>";
 }
 
-// The worker maps the pack, as the settings program does.
-template <typename Use>
-bool Mapped(const std::string& path, Use use) {
-  const int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  struct stat info {};
-  fstat(fd, &info);
-  void* view = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-  close(fd);
-  if (view == MAP_FAILED) return false;
-  const bool ok = use(vistrel::Bytes(static_cast<const std::uint8_t*>(view), static_cast<std::size_t>(info.st_size)));
-  munmap(view, static_cast<std::size_t>(info.st_size));
-  return ok;
-}
-
 bool PictureAlone(const std::string& path) {
-  return Mapped(path, [](vistrel::Bytes pack) { return vistrel::MakePreviewPixels(pack).has_value(); });
+  // The worker maps the pack, as the settings program does.
+  return WithMappedFile(path, [](vistrel::Bytes pack) { return vistrel::MakePreviewPixels(pack).has_value(); });
 }
 
 bool PictureAndTheme(const std::string& path) {
-  return Mapped(path, [](vistrel::Bytes pack) {
+  return WithMappedFile(path, [](vistrel::Bytes pack) {
     const vistrel::PackPreview preview = vistrel::ReadPackPreview(pack, vistrel::kPreviewWidth, vistrel::kPreviewHeight);
     return preview.picture && preview.themeFile;
   });
@@ -101,7 +78,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::optional<std::string> theme;
-  Mapped(path, [&](vistrel::Bytes pack) {
+  WithMappedFile(path, [&](vistrel::Bytes pack) {
     theme = vistrel::ReadPackThemeFile(pack);
     return true;
   });

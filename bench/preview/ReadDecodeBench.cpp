@@ -22,19 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/preview/BenchFiles.h"
 #include "image/PreviewPixels.h"
 
 namespace {
 
+using vistrel::bench::Evict;
+using vistrel::bench::WithMappedFile;
 using Clock = std::chrono::steady_clock;
-
-// Drops the file's pages from the page cache (they are clean, so no rights are needed).
-void Evict(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return;
-  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  close(fd);
-}
 
 bool ReadThenDecode(const std::string& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -45,17 +40,7 @@ bool ReadThenDecode(const std::string& path) {
 }
 
 bool MapThenDecode(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  struct stat info {};
-  fstat(fd, &info);
-  void* view = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-  close(fd);
-  if (view == MAP_FAILED) return false;
-  const bool ok = vistrel::MakePreviewPixels({static_cast<const std::uint8_t*>(view), static_cast<std::size_t>(info.st_size)})
-                      .has_value();
-  munmap(view, static_cast<std::size_t>(info.st_size));
-  return ok;
+  return WithMappedFile(path, [](vistrel::Bytes file) { return vistrel::MakePreviewPixels(file).has_value(); });
 }
 
 std::string Time(const std::string& path, bool cold, const std::function<bool(const std::string&)>& way, int runs) {
@@ -92,12 +77,12 @@ std::pair<long, long> MappedFootprint(const std::string& path) {
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts from here
     const long peakBefore = StatusKb("VmHWM:");
     const long fileBefore = StatusKb("RssFile:");
-    const int fd = open(path.c_str(), O_RDONLY);
-    struct stat info {};
-    fstat(fd, &info);
-    void* view = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    (void)vistrel::MakePreviewPixels({static_cast<const std::uint8_t*>(view), static_cast<std::size_t>(info.st_size)});
-    const long touched = StatusKb("RssFile:") - fileBefore;
+    long touched = 0;
+    WithMappedFile(path, [&](vistrel::Bytes file) {
+      (void)vistrel::MakePreviewPixels(file);
+      touched = StatusKb("RssFile:") - fileBefore;  // while the pages are still mapped
+      return true;
+    });
     const long result[2] = {touched, StatusKb("VmHWM:") - peakBefore - touched};
     (void)!write(pipe_[1], result, sizeof result);
     _exit(0);
