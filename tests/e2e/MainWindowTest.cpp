@@ -541,7 +541,15 @@ TEST(MainWindow, ClosingAsksOnlyAfterAChange) {
     switch (step) {
       case Step::LoadedIntervalAgain: ComboBoxChoose(run.Control(kInterval), 3); break;
       case Step::OtherInterval: ComboBoxChoose(run.Control(kInterval), 1); break;
-      case Step::CheckBox: PostClick(run.Control(kLogonSound)); break;
+      case Step::CheckBox: {
+        // With the mouse: only then does the program hand the focus back to the list. A posted
+        // BM_CLICK counts as the keyboard, and leaves the focus on the box whenever the window
+        // happens to be active (seen on a busy machine).
+        HWND box = run.Control(kLogonSound);
+        PostMessageA(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        PostMessageA(box, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        break;
+      }
       case Step::RemoveAnsweredNo: {
         PostClick(run.Control(kRemove));
         HWND question = run.WaitForQuestion();
