@@ -545,9 +545,7 @@ TEST(MainWindow, ClosingAsksOnlyAfterAChange) {
         // With the mouse: only then does the program hand the focus back to the list. A posted
         // BM_CLICK counts as the keyboard, and leaves the focus on the box whenever the window
         // happens to be active (seen on a busy machine).
-        HWND box = run.Control(kLogonSound);
-        PostMessageA(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-        PostMessageA(box, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        PostLeftClick(run.Control(kLogonSound), {5, 5});
         break;
       }
       case Step::RemoveAnsweredNo: {

@@ -267,15 +267,11 @@ std::vector<bool> ListViewTicks(HWND list) {
   return ticks;
 }
 
-namespace {
-
 void PostLeftClick(HWND window, POINT at) {
   const LPARAM where = MAKELPARAM(at.x, at.y);
   PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, where);
   PostMessageA(window, WM_LBUTTONUP, 0, where);
 }
-
-}  // namespace
 
 void ListViewClickCheckBox(HWND list, int row) {
   const RECT bounds = ListViewRowRect(list, row);

@@ -100,6 +100,10 @@ void OpenFileDialogChoose(HWND dialog, const std::wstring& names);
 std::string OpenFileDialogFolder(HWND dialog);
 void OpenFileDialogCancel(HWND dialog);
 
+// A click with the mouse at a point in the window's client area, as queued input: unlike a
+// BM_CLICK, the program sees it as the mouse's.
+void PostLeftClick(HWND window, POINT at);
+
 // List views with check boxes: the texts of one column (0: the rows themselves), the ticks,
 // and mouse clicks as the user makes them, on a row's check box or on its text.
 std::vector<std::string> ListViewColumnTexts(HWND list, int column);
