@@ -25,14 +25,14 @@ constexpr char kOutputName[] = "output";
 
 struct MemorySystem {
   mspack_system base;  // first, so that libmspack's pointer is ours
-  Bytes cabinet;
+  ByteSource* cabinet = nullptr;
   std::vector<std::uint8_t>* output = nullptr;
   std::size_t outputLimit = 0;
 };
 
 struct MemoryFile {
   bool isOutput = false;
-  std::size_t at = 0;
+  std::uint64_t at = 0;
   MemorySystem* system = nullptr;
 };
 
@@ -53,11 +53,12 @@ void CloseFile(mspack_file* file) { delete FileOf(file); }
 int ReadFile(mspack_file* handle, void* buffer, int bytes) {
   MemoryFile* file = FileOf(handle);
   if (file->isOutput || bytes < 0) return -1;
-  const Bytes& cabinet = file->system->cabinet;
-  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(bytes), cabinet.size() - file->at);
-  if (count) std::memcpy(buffer, cabinet.data() + file->at, count);
-  file->at += count;
-  return static_cast<int>(count);
+  // A medium that fails midway is a damaged cabinet to libmspack: it gives up with an error.
+  const std::optional<std::size_t> count = file->system->cabinet->ReadAt(
+      file->at, {static_cast<std::uint8_t*>(buffer), static_cast<std::size_t>(bytes)});
+  if (!count) return -1;
+  file->at += *count;
+  return static_cast<int>(*count);
 }
 
 // The output never grows beyond the length the cabinet states for the file.
@@ -74,7 +75,7 @@ int WriteFile(mspack_file* handle, void* buffer, int bytes) {
 int SeekFile(mspack_file* handle, off_t offset, int mode) {
   MemoryFile* file = FileOf(handle);
   if (file->isOutput) return -1;
-  const auto size = static_cast<off_t>(file->system->cabinet.size());
+  const auto size = static_cast<off_t>(file->system->cabinet->Size());
   off_t target = offset;
   if (mode == MSPACK_SYS_SEEK_CUR) target += static_cast<off_t>(file->at);
   else if (mode == MSPACK_SYS_SEEK_END) target += size;
@@ -116,7 +117,7 @@ struct Cabinet::State {
 Cabinet::Cabinet(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Cabinet::~Cabinet() = default;
 
-std::unique_ptr<Cabinet> Cabinet::Open(Bytes file) {
+std::unique_ptr<Cabinet> Cabinet::Open(ByteSource& file) {
   auto state = std::make_unique<State>();
   mspack_system& system = state->system.base;
   system.open = OpenFile;
@@ -129,7 +130,7 @@ std::unique_ptr<Cabinet> Cabinet::Open(Bytes file) {
   system.alloc = Allocate;
   system.free = Free;
   system.copy = Copy;
-  state->system.cabinet = file;
+  state->system.cabinet = &file;
   state->decompressor = mspack_create_cab_decompressor(&system);
   if (!state->decompressor) return nullptr;
   state->cabinet = state->decompressor->open(state->decompressor, kCabinetName);

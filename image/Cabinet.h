@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "image/ImageFormat.h"
+#include "image/ByteSource.h"
 
 namespace vistrel {
 
@@ -26,8 +26,9 @@ class Cabinet {
     std::uint32_t length = 0;
   };
 
-  // Nothing when the bytes are no cabinet that libmspack accepts, or it holds no files.
-  static std::unique_ptr<Cabinet> Open(Bytes file);
+  // Nothing when the bytes are no cabinet that libmspack accepts, or it holds no files. The
+  // cabinet reads `file` as it needs it, so `file` must outlive it.
+  static std::unique_ptr<Cabinet> Open(ByteSource& file);
   ~Cabinet();
   Cabinet(const Cabinet&) = delete;
   Cabinet& operator=(const Cabinet&) = delete;

@@ -65,18 +65,24 @@ std::optional<std::vector<std::uint8_t>> Wallpaper(Cabinet& cabinet, const std::
 
 }  // namespace
 
-std::optional<std::string> ReadPackThemeFile(Bytes pack) {
+std::optional<std::string> ReadPackThemeFile(ByteSource& pack) {
   std::unique_ptr<Cabinet> cabinet = Cabinet::Open(pack);
   return cabinet ? ThemeFileBytes(*cabinet) : std::nullopt;
 }
 
+std::optional<std::string> ReadPackThemeFile(Bytes pack) {
+  MemorySource source(pack);
+  return ReadPackThemeFile(source);
+}
+
 std::optional<std::vector<std::uint8_t>> ReadPackWallpaper(Bytes pack) {
-  std::unique_ptr<Cabinet> cabinet = Cabinet::Open(pack);
+  MemorySource source(pack);
+  std::unique_ptr<Cabinet> cabinet = Cabinet::Open(source);
   if (!cabinet) return std::nullopt;
   return Wallpaper(*cabinet, ThemeFileBytes(*cabinet));
 }
 
-PackPreview ReadPackPreview(Bytes pack, int width, int height, bool fullSize, const StopRequest& stop) {
+PackPreview ReadPackPreview(ByteSource& pack, int width, int height, bool fullSize, const StopRequest& stop) {
   PackPreview preview;
   try {
     if (IsStopRequested(stop)) return preview;
@@ -94,6 +100,11 @@ PackPreview ReadPackPreview(Bytes pack, int width, int height, bool fullSize, co
     preview.picture.reset();
   }
   return preview;
+}
+
+PackPreview ReadPackPreview(Bytes pack, int width, int height, bool fullSize, const StopRequest& stop) {
+  MemorySource source(pack);
+  return ReadPackPreview(source, width, height, fullSize, stop);
 }
 
 std::optional<RgbImage> ResampleThemePack(Bytes pack, int width, int height, bool fullSize,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "image/ByteSource.h"
 #include "image/ImageFormat.h"
 #include "image/RgbImage.h"
 #include "image/StopRequest.h"
@@ -19,6 +20,7 @@ inline constexpr std::uint64_t kLargestThemePack = std::uint64_t{1} << 30;
 
 // The bytes of the pack's theme file: its first entry whose extension is "theme" (any case).
 // Nothing when the bytes are no readable cabinet or hold no such entry.
+std::optional<std::string> ReadPackThemeFile(ByteSource& pack);
 std::optional<std::string> ReadPackThemeFile(Bytes pack);
 
 // The bytes of the picture the preview shows for a pack: the entry whose file name matches
@@ -34,6 +36,9 @@ struct PackPreview {
   std::optional<std::string> themeFile;
   std::optional<RgbImage> picture;
 };
+// The pack is read as needed through `pack`; a read that fails ends what it was for.
+PackPreview ReadPackPreview(ByteSource& pack, int width, int height, bool fullSize = false,
+                            const StopRequest& stop = {});
 PackPreview ReadPackPreview(Bytes pack, int width, int height, bool fullSize = false, const StopRequest& stop = {});
 
 // That picture averaged to width x height; nothing when there is none or it cannot be decoded.
