@@ -1,6 +1,7 @@
 #include "settings/PreviewImage_win.h"
 
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -12,7 +13,7 @@
 #include "image/ThemePack.h"
 #include "settings/DisplayScale.h"
 #include "settings/DisplayScale_win.h"
-#include "settings/MappedFile_win.h"
+#include "settings/FileByteSource_win.h"
 #include "settings/PreviewTexts.h"
 #include "settings/PreviewWorker_win.h"
 
@@ -141,29 +142,42 @@ HBITMAP MakeGradientImage(int width, int height, int depth, COLORREF start, COLO
   return bitmap;
 }
 
-PreviewPicture DecodePreviewFile(const std::string& wallpaperPath, int width, int height, const StopRequest& stop) {
+PreviewPicture DecodePreviewSource(ByteSource& file, int width, int height, const StopRequest& stop) {
   PreviewPicture picture;
   if (width < 1 || height < 1) return picture;
-  const MappedFile mapped(wallpaperPath, kMaxWallpaperFileBytes);
-  const Bytes file = mapped.View();
-  if (RecogniseImageFormat(file) == ImageFormat::Icon) {
-    if (const std::optional<IconImage> choice = ChooseIconImage(file)) {
-      const Bytes image = file.subspan(choice->offset, choice->size);
-      picture.icon.assign(image.begin(), image.end());
-      picture.iconWidth = choice->width;
-      picture.iconHeight = choice->height;
+  try {
+    const std::optional<std::vector<std::uint8_t>> head = ReadFormatBytes(file);
+    if (!head) return picture;
+    const ImageFormat format = RecogniseImageFormat(*head);
+    if (format == ImageFormat::Icon) {
+      const std::optional<std::vector<std::uint8_t>> whole = ReadWholeSource(file);
+      if (!whole) return picture;
+      if (const std::optional<IconImage> choice = ChooseIconImage(*whole)) {
+        const Bytes image = Bytes(*whole).subspan(choice->offset, choice->size);
+        picture.icon.assign(image.begin(), image.end());
+        picture.iconWidth = choice->width;
+        picture.iconHeight = choice->height;
+      }
+      return picture;
     }
-    return picture;
+    if (format == ImageFormat::Cabinet) {
+      PackPreview pack = ReadPackPreview(file, width, height, false, stop);
+      picture.pixels = std::move(pack.picture);
+      picture.packTheme = std::move(pack.themeFile);
+      return picture;
+    }
+    picture.pixels = ResampleImageSource(file, width, height, stop);
+  } catch (const std::bad_alloc&) {
+    picture = {};
   }
-  if (RecogniseImageFormat(file) == ImageFormat::Cabinet) {
-    PackPreview pack = ReadPackPreview(file, width, height, false, stop);
-    picture.pixels = std::move(pack.picture);
-    picture.packTheme = std::move(pack.themeFile);
-    return picture;
-  }
-  picture.pixels = width == kPreviewWidth && height == kPreviewHeight ? MakePreviewPixels(file, false, stop)
-                                                                      : ResampleImageFile(file, width, height, false, stop);
   return picture;
+}
+
+PreviewPicture DecodePreviewFile(const std::string& wallpaperPath, int width, int height, const StopRequest& stop) {
+  if (width < 1 || height < 1) return {};
+  FileByteSource file(wallpaperPath, kMaxWallpaperFileBytes);
+  if (!file.IsOpen()) return {};
+  return DecodePreviewSource(file, width, height, stop);
 }
 
 HBITMAP MakePreviewBitmap(const PreviewPicture& picture) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "image/ByteSource.h"
 #include "image/PreviewSize.h"
 #include "image/RgbImage.h"
 #include "image/StopRequest.h"
@@ -35,12 +36,15 @@ struct PreviewPicture {
 };
 
 // The one way from a wallpaper path to its preview, recognised by content; safe on any thread
-// (no GDI). The file is mapped, never copied (settings/MappedFile_win.h). Neither picture for
-// the empty path, a file that cannot be opened (or is larger than any picture the decoders
-// accept), a picture that cannot be decoded, and a decode that `stop` ended. A theme pack
-// also gives its theme file.
+// (no GDI). The file is read, never mapped (settings/FileByteSource_win.h), and only as far as
+// its decoder needs. Neither picture for the empty path, a file that cannot be opened (or is
+// larger than any picture the decoders accept), a read that fails, a picture that cannot be
+// decoded, and a decode that `stop` ended. A theme pack also gives its theme file.
 PreviewPicture DecodePreviewFile(const std::string& wallpaperPath, int width, int height,
                                  const StopRequest& stop = {});
+
+// The same from a file already open.
+PreviewPicture DecodePreviewSource(ByteSource& file, int width, int height, const StopRequest& stop = {});
 
 // The bitmap of a decoded preview, on the thread that owns the window: a 32-bit DIB section,
 // or the icon drawn on the button face's colour. nullptr when there is no picture.

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
+#include <string>
 #include <vector>
 
-#include "settings/MappedFile_win.h"
+#include "settings/FileByteSource_win.h"
 #include "settings/PreviewWorker_win.h"
 
 namespace vistrel {
@@ -114,12 +117,12 @@ TEST(PreviewWorkerWin, TheEndDoesNotWaitForADecodeThatDoesNotStop) {
   release.Set();  // the thread finishes on state that outlived the worker object
 }
 
-class MappedFiles : public ::testing::Test {
+class FileSources : public ::testing::Test {
  protected:
   void SetUp() override {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    path_ = std::wstring(temp) + L"vistrel-mapped-" + std::to_wstring(GetCurrentProcessId()) + L".bin";
+    path_ = std::wstring(temp) + L"vistrel-source-" + std::to_wstring(GetCurrentProcessId()) + L".bin";
     ansiPath_ = std::string(path_.begin(), path_.end());
   }
   void TearDown() override { DeleteFileW(path_.c_str()); }
@@ -133,40 +136,51 @@ class MappedFiles : public ::testing::Test {
   std::string ansiPath_;
 };
 
-TEST_F(MappedFiles, BytesAreTheFilesAndNobodyCanWriteOrCutThemWhileMapped) {
-  const std::vector<std::uint8_t> bytes(70000, 0x5A);
+// Reads name their offset and stop at the end; other programs may read, write, cut and delete
+// the file meanwhile, and a file they hold open for writing is read all the same.
+TEST_F(FileSources, ReadsAtAnyOffsetWhileOthersKeepEveryRight) {
+  std::vector<std::uint8_t> bytes(70000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
   Write(bytes);
-  {
-    const MappedFile mapped(ansiPath_, 1 << 20);
-    ASSERT_TRUE(mapped.IsOpen());
-    ASSERT_EQ(mapped.View().size(), bytes.size());
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), mapped.View().begin()));
-    // Another program can read it, but neither write to it nor shorten it.
-    HANDLE reader = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
-    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
-    CloseHandle(reader);
-    HANDLE writer = CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
-    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
-    EXPECT_EQ(mapped.View()[bytes.size() - 1], 0x5A);
-  }
-  // A file already open for writing elsewhere is not mapped: it counts as unreadable.
   HANDLE writer = CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-  EXPECT_FALSE(MappedFile(ansiPath_, 1 << 20).IsOpen());
+  FileByteSource source(ansiPath_, 1 << 20);
+  ASSERT_TRUE(source.IsOpen());
   CloseHandle(writer);
+  EXPECT_EQ(source.Size(), bytes.size());
+  std::vector<std::uint8_t> part(1000);
+  for (const std::uint64_t at : {std::uint64_t{0}, std::uint64_t{65000}, std::uint64_t{1}}) {
+    ASSERT_EQ(source.ReadAt(at, part), std::optional<std::size_t>(part.size())) << at;
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at))) << at;
+  }
+  EXPECT_EQ(source.ReadAt(69500, part), std::optional<std::size_t>(500)) << "the end";
+  EXPECT_EQ(source.ReadAt(70000, part), std::optional<std::size_t>(0)) << "past the end";
 
-  // Larger than allowed, missing, empty.
-  EXPECT_FALSE(MappedFile(ansiPath_, bytes.size() - 1).IsOpen());
-  EXPECT_FALSE(MappedFile(ansiPath_ + ".missing", 1 << 20).IsOpen());
+  HANDLE other = CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE) << "writing stays possible";
+  LARGE_INTEGER half{};
+  half.QuadPart = 35000;
+  EXPECT_TRUE(SetFilePointerEx(other, half, nullptr, FILE_BEGIN) && SetEndOfFile(other)) << "cutting stays possible";
+  CloseHandle(other);
+  EXPECT_EQ(source.ReadAt(34500, part), std::optional<std::size_t>(500)) << "a file cut short reads short";
+  EXPECT_TRUE(DeleteFileW(path_.c_str())) << "deleting stays possible";
+}
+
+TEST_F(FileSources, TooLargeMissingAndEmptyFiles) {
+  Write(std::vector<std::uint8_t>(100, 1));
+  EXPECT_FALSE(FileByteSource(ansiPath_, 99).IsOpen());
+  EXPECT_TRUE(FileByteSource(ansiPath_, 100).IsOpen());
+  EXPECT_FALSE(FileByteSource(ansiPath_ + ".missing", 1 << 20).IsOpen());
+  EXPECT_FALSE(FileByteSource("", 1 << 20).IsOpen());
+  EXPECT_EQ(ReadSmallFile(ansiPath_, 100), std::optional<std::string>(std::string(100, '\1')));
+  EXPECT_FALSE(ReadSmallFile(ansiPath_, 99));
   Write({});
-  const MappedFile empty(ansiPath_, 1 << 20);
+  FileByteSource empty(ansiPath_, 1 << 20);
   EXPECT_TRUE(empty.IsOpen());
-  EXPECT_TRUE(empty.View().empty());
+  EXPECT_EQ(empty.Size(), 0u);
+  EXPECT_EQ(ReadSmallFile(ansiPath_, 100), std::optional<std::string>(""));
 }
 
 }  // namespace
