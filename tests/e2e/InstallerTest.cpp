@@ -332,7 +332,11 @@ TEST_F(InstallerWithRunningProgram, RemovalIsRefusedWithEntryAndFilesKept) {
   AnswerMessageBox(box, IDRETRY);
   HWND question = WaitForBoxSaying(interactive, "Einstellungen");
   ASSERT_NE(question, nullptr);
-  EXPECT_EQ(LOWORD(SendMessageA(question, DM_GETDEFID, 0, 0)), IDNO);
+  const auto defaultButton = [question](int id) {
+    return (GetWindowLongW(GetDlgItem(question, id), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+  };
+  EXPECT_TRUE(defaultButton(IDNO));
+  EXPECT_FALSE(defaultButton(IDYES));
   AnswerMessageBox(question, IDNO);
   EXPECT_TRUE(WaitUntil([this] { return RegistryText("DisplayName") == "<missing>"; }, 60s));
   for (const char* file : kPrograms) EXPECT_FALSE(FileExists(installDir_ + file)) << file;
