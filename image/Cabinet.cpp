@@ -36,6 +36,9 @@ struct MemoryFile {
   MemorySystem* system = nullptr;
 };
 
+// libmspack hands its callbacks a null file too: after a block that continues in a next
+// cabinet which does not exist, it closes and forgets its input, and the next extraction from
+// the same folder reads on through that null handle. Every callback takes null as an error.
 MemoryFile* FileOf(mspack_file* file) { return reinterpret_cast<MemoryFile*>(file); }
 
 mspack_file* OpenFile(mspack_system* self, const char* name, int mode) {
@@ -52,7 +55,7 @@ void CloseFile(mspack_file* file) { delete FileOf(file); }
 
 int ReadFile(mspack_file* handle, void* buffer, int bytes) {
   MemoryFile* file = FileOf(handle);
-  if (file->isOutput || bytes < 0) return -1;
+  if (!file || file->isOutput || bytes < 0) return -1;
   // A medium that fails midway is a damaged cabinet to libmspack: it gives up with an error.
   const std::optional<std::size_t> count = file->system->cabinet->ReadAt(
       file->at, {static_cast<std::uint8_t*>(buffer), static_cast<std::size_t>(bytes)});
@@ -64,7 +67,7 @@ int ReadFile(mspack_file* handle, void* buffer, int bytes) {
 // The output never grows beyond the length the cabinet states for the file.
 int WriteFile(mspack_file* handle, void* buffer, int bytes) {
   MemoryFile* file = FileOf(handle);
-  if (!file->isOutput || bytes < 0) return -1;
+  if (!file || !file->isOutput || bytes < 0) return -1;
   std::vector<std::uint8_t>& output = *file->system->output;
   if (static_cast<std::size_t>(bytes) > file->system->outputLimit - output.size()) return -1;
   const auto* data = static_cast<const std::uint8_t*>(buffer);
@@ -74,7 +77,7 @@ int WriteFile(mspack_file* handle, void* buffer, int bytes) {
 
 int SeekFile(mspack_file* handle, off_t offset, int mode) {
   MemoryFile* file = FileOf(handle);
-  if (file->isOutput) return -1;
+  if (!file || file->isOutput) return -1;
   const auto size = static_cast<off_t>(file->system->cabinet->Size());
   off_t target = offset;
   if (mode == MSPACK_SYS_SEEK_CUR) target += static_cast<off_t>(file->at);
@@ -85,7 +88,10 @@ int SeekFile(mspack_file* handle, off_t offset, int mode) {
   return 0;
 }
 
-off_t TellFile(mspack_file* handle) { return static_cast<off_t>(FileOf(handle)->at); }
+off_t TellFile(mspack_file* handle) {
+  const MemoryFile* file = FileOf(handle);
+  return file ? static_cast<off_t>(file->at) : -1;
+}
 
 void IgnoreMessage(mspack_file*, const char*, ...) {}
 void* Allocate(mspack_system*, size_t bytes) { return std::malloc(bytes); }

@@ -88,9 +88,17 @@ TEST(ThemePack, DamagedOrOversizedPacksGiveNothing) {
   ByteVector badBlock = good;
   for (std::size_t i = badBlock.size() - 100; i < badBlock.size(); ++i) badBlock[i] ^= 0x5A;
   const std::pair<const char*, ByteVector> cases[] = {
-      {"cut short", cut}, {"claims 300 MiB per file", huge}, {"no file table", noData}, {"damaged data", badBlock}};
+      {"cut short", cut},
+      {"claims 300 MiB per file", huge},
+      {"no file table", noData},
+      {"damaged data", badBlock},
+      // Found by the fuzz target: a data block that says it continues in a next cabinet, which
+      // does not exist; libmspack then reads the folder's next file through a null handle.
+      {"block continued in a missing cabinet", ReadPack("continued-nowhere.themepack")}};
   for (const auto& [name, pack] : cases) {
+    ASSERT_FALSE(pack.empty()) << name;
     EXPECT_FALSE(MakePreviewPixels(pack)) << name;
+    EXPECT_FALSE(ReadPackPreview(pack, kPreviewWidth, kPreviewHeight).picture) << name;
   }
   EXPECT_FALSE(ReadPackThemeFile(huge));
   EXPECT_FALSE(ReadPackThemeFile(noData));

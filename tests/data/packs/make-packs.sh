@@ -6,6 +6,8 @@
 #   first.deskthemepack  the theme names a wallpaper outside the pack: the first picture of
 #                        DesktopBackground\ (a blue PNG, after a file that is no picture)
 #   nopicture.themepack  a theme and a sound, no picture
+# continued-nowhere.themepack is no made fixture: the fuzz target found it (a data block that
+# says it continues in a next cabinet), and it is kept byte for byte.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
