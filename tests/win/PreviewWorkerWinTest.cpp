@@ -25,6 +25,7 @@ class Event {
   Event() : handle_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
   ~Event() { CloseHandle(handle_); }
   void Set() { SetEvent(handle_); }
+  void Reset() { ResetEvent(handle_); }
   bool WaitFor() const { return WaitForSingleObject(handle_, kGuard) == WAIT_OBJECT_0; }
   bool IsSet() const { return WaitForSingleObject(handle_, 0) == WAIT_OBJECT_0; }
 
@@ -115,6 +116,45 @@ TEST(PreviewWorkerWin, TheEndDoesNotWaitForADecodeThatDoesNotStop) {
   delete worker;  // returns although the decode is still blocked
   EXPECT_FALSE(release.IsSet());
   release.Set();  // the thread finishes on state that outlived the worker object
+}
+
+// A read stuck on a share that never answers asks no stop question: the next request goes to
+// another thread and comes back at once, again and again, and the end does not wait for it.
+TEST(PreviewWorkerWin, AStuckReadHoldsUpOnlyItsOwnRequest) {
+  Event stuckStarted, release, done;
+  std::atomic<unsigned> doneSerial{0};
+  auto* worker = new PreviewWorker(
+      [&](const PreviewRequest& request, const StopRequest&) {
+        if (request.path == "stuck") {
+          stuckStarted.Set();
+          release.WaitFor();  // no question asked: a read that does not return
+        }
+        return Marked(request.serial);
+      },
+      [&](unsigned serial) {
+        doneSerial = serial;
+        done.Set();
+      });
+  worker->Post({1, "stuck", 135, 100});
+  ASSERT_TRUE(stuckStarted.WaitFor());
+  for (unsigned serial = 2; serial < 6; ++serial) {
+    done.Reset();
+    worker->Post({serial, "fine", 135, 100});
+    ASSERT_TRUE(done.WaitFor()) << "request " << serial << " waited behind the stuck one";
+    EXPECT_EQ(doneSerial.load(), serial);
+    const std::optional<PreviewPicture> picture = worker->Take(serial);
+    ASSERT_TRUE(picture && picture->pixels);
+    EXPECT_EQ(picture->pixels->pixels[0], serial);
+  }
+  // Stuck twice: each holds up its own request only.
+  worker->Post({6, "stuck", 135, 100});
+  done.Reset();
+  worker->Post({7, "fine", 135, 100});
+  ASSERT_TRUE(done.WaitFor());
+  EXPECT_EQ(doneSerial.load(), 7u);
+  delete worker;  // returns although two reads are still stuck
+  EXPECT_FALSE(release.IsSet());
+  release.Set();  // the threads finish on state that outlived the worker object
 }
 
 class FileSources : public ::testing::Test {
