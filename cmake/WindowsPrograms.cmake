@@ -65,12 +65,18 @@ if(VISTREL_MAKENSIS AND CMAKE_HOST_UNIX)
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/make-dist.sh ${VISTREL_BIN_DIR} ${VISTREL_DIST_DIR}
     DEPENDS Vistrel Vistrel_Launch ${CMAKE_SOURCE_DIR}/scripts/make-dist.sh
             ${CMAKE_SOURCE_DIR}/packaging/Vistrel.nsi ${CMAKE_SOURCE_DIR}/packaging/LIESMICH.txt
+            ${CMAKE_SOURCE_DIR}/LICENSE
             ${VISTREL_LICENSE_FILES}
     COMMENT "Packing the zip and the installer")
   add_custom_target(vistrel_dist ALL DEPENDS ${VISTREL_DIST_FILES})
-  # The zip carries every library's licence text (the installer's copy: tests/e2e/InstallerTest).
+  # The zip carries the programs' licence and every library's licence text (the installer's
+  # copy: tests/e2e/InstallerTest).
   add_test(NAME dist.notices COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-dist-notices.sh
-    ${VISTREL_DIST_DIR}/Vistrel-${VISTREL_VERSION_TEXT}-portable.zip ${CMAKE_SOURCE_DIR}/packaging/licenses)
+    ${VISTREL_DIST_DIR}/Vistrel-${VISTREL_VERSION_TEXT}-portable.zip ${CMAKE_SOURCE_DIR}/packaging/licenses
+    ${CMAKE_SOURCE_DIR}/LICENSE)
+  # Every library whose traces are in the shipped programs is named in those notices.
+  add_test(NAME dist.libraries COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-dist-libraries.sh
+    ${VISTREL_DIST_DIR}/Vistrel-${VISTREL_VERSION_TEXT}-portable.zip)
 endif()
 
 if(CMAKE_CROSSCOMPILING)

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Checks that the portable zip carries the licence texts of every library linked into the
-# programs: each file of packaging/licenses/ names its library in its first line, and that line
-# must be in the zip's THIRD-PARTY-NOTICES.txt beside the programs, which Windows users open as
-# UTF-8 with byte-order mark and CR LF line ends, like LIESMICH.txt.
-# Usage: check-dist-notices.sh <portable.zip> <licenses-folder>
+# Checks that the portable zip carries the programs' own licence and the licence texts of every
+# library linked into them: LICENSE.txt is the repository's LICENSE, and LIESMICH.txt names it;
+# each file of packaging/licenses/ names its library in its first line, and that line must be in
+# the zip's THIRD-PARTY-NOTICES.txt. Windows users open all three as UTF-8 (the notices with
+# byte-order mark) with CR LF line ends.
+# Usage: check-dist-notices.sh <portable.zip> <licenses-folder> <LICENSE>
 set -euo pipefail
 zip=$1
 licenses=$2
+license=$3
 notices=$(mktemp); trap 'rm -f "$notices"' EXIT
 unzip -p "$zip" Vistrel/THIRD-PARTY-NOTICES.txt > "$notices" || { echo "no THIRD-PARTY-NOTICES.txt in $zip" >&2; exit 1; }
 status=0
@@ -16,4 +18,9 @@ for file in "$licenses"/*; do
   name=$(head -n 1 "$file" | tr -d '\r')
   grep -qF "$name"$'\r' "$notices" || { echo "missing: $name ($(basename "$file"))" >&2; status=1; }
 done
+if ! unzip -p "$zip" Vistrel/LICENSE.txt | tr -d '\r' | cmp -s - "$license"; then
+  echo "LICENSE.txt is missing or is not $license" >&2; status=1
+fi
+if unzip -p "$zip" Vistrel/LICENSE.txt | grep -q $'[^\r]$'; then echo "LICENSE.txt: a line without CR LF" >&2; status=1; fi
+unzip -p "$zip" Vistrel/LIESMICH.txt | grep -q 'LICENSE\.txt' || { echo "LIESMICH.txt does not name LICENSE.txt" >&2; status=1; }
 exit $status

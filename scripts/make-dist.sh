@@ -19,6 +19,8 @@ cp "$bin/Vistrel.exe" "$bin/Vistrel_Launch.exe" "$stage/Vistrel/"
 # The read-me as Windows users open it: UTF-8 with byte-order mark, CR LF line ends.
 { printf '\xEF\xBB\xBF'; sed "s/@VERSION@/$version/; s/\$/\r/" "$root/packaging/LIESMICH.txt"; } \
   > "$stage/Vistrel/LIESMICH.txt"
+# The programs' own licence: MIT asks for its text in every copy.
+sed 's/\r$//; s/$/\r/' "$root/LICENSE" > "$stage/Vistrel/LICENSE.txt"
 # The licence texts of every library linked into the programs, one file each, in name order.
 {
   printf '\xEF\xBB\xBF'
@@ -33,7 +35,7 @@ find "$stage" -exec touch -h -d "@$epoch" {} +
 
 zip_file="$out/Vistrel-$version-portable.zip"
 rm -f "$zip_file"
-(cd "$stage" && printf '%s\n' Vistrel Vistrel/LIESMICH.txt Vistrel/THIRD-PARTY-NOTICES.txt Vistrel/Vistrel.exe \
+(cd "$stage" && printf '%s\n' Vistrel Vistrel/LICENSE.txt Vistrel/LIESMICH.txt Vistrel/THIRD-PARTY-NOTICES.txt Vistrel/Vistrel.exe \
   Vistrel/Vistrel_Launch.exe \
   | zip -q -X -9 -@ "$zip_file")
 

@@ -230,15 +230,23 @@ void SettingsProgram::RefreshSelection(const Event& event, int& source) {
 constexpr const char* kThemeFolders[] = {"%LOCALAPPDATA%\\Microsoft\\Windows\\Themes",
                                          "%WINDIR%\\Resources\\Themes"};
 
-// The last folder used: that of the files added last in this run, else that of the selected
-// (or the last) row; failing both, where Windows keeps themes, rather than the program's own
-// folder, which holds none.
+// The last folder used that still exists: that of the files added last in this run, else that
+// of the selected (or the last) row; failing both, where Windows keeps themes, rather than the
+// program's own folder, which holds none.
 std::string SettingsProgram::AddStartFolder() {
-  if (!state_.lastAddFolder.empty()) return AddDialogFolder(state_.lastAddFolder);
+  // A folder since removed or renamed (or a drive no longer there) would make the dialog open
+  // the process's own folder instead.
+  const auto existing = [this](const std::string& path) {
+    std::string folder = AddDialogFolder(path);
+    return !folder.empty() && services_.FolderExists(folder) ? folder : std::string();
+  };
+  if (!state_.lastAddFolder.empty()) {
+    if (std::string folder = existing(state_.lastAddFolder); !folder.empty()) return folder;
+  }
   int row = window_.FirstSelectedRow();
   if (row == kNoRow) row = window_.RowCount() - 1;
   if (row >= 0) {
-    if (std::string folder = AddDialogFolder(window_.RowText(row)); !folder.empty()) return folder;
+    if (std::string folder = existing(window_.RowText(row)); !folder.empty()) return folder;
   }
   for (const char* themes : kThemeFolders) {
     const std::string folder = services_.ExpandEnvironmentText(themes);

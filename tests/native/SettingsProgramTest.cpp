@@ -373,6 +373,7 @@ TEST_F(SettingsProgramTest, AddAsksForThemeFilesStartingInTheFolderOfTheSelected
     SCOPED_TRACE(c.name);
     window.rows = c.rows;
     window.selected = c.selected;
+    services.folders = {"C:\\A", "D:\\B", "E:\\C", "C:\\", "C:/A/", "\\\\server\\share"};
     services.fileRequests.clear();
     Click(kAddButton);
     ASSERT_EQ(services.fileRequests.size(), 1u);
@@ -418,8 +419,10 @@ TEST_F(SettingsProgramTest, AddStartsInTheFolderUsedLastElseWhereWindowsKeepsThe
       {"the user's themes first", {}, {userThemes, windowsThemes}, userThemes},
       {"then the system's", {}, {windowsThemes}, windowsThemes},
       {"neither: the system's choice", {}, {}, ""},
-      {"a row's folder wins", {"D:\\B\\b.theme"}, {userThemes}, "D:\\B"},
+      {"a row's folder wins", {"D:\\B\\b.theme"}, {"D:\\B", userThemes}, "D:\\B"},
       {"a row without a folder", {"b.theme"}, {windowsThemes}, windowsThemes},
+      {"a row's folder gone", {"D:\\B\\b.theme"}, {userThemes}, userThemes},
+      {"a row's drive gone, nothing else", {"Q:\\b.theme"}, {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -436,6 +439,7 @@ TEST_F(SettingsProgramTest, AddStartsInTheFolderUsedLastElseWhereWindowsKeepsThe
 
   // Once files were added, the next "Hinzufügen" starts in their folder, whatever is selected.
   Start({"C:\\A\\a.theme"});
+  services.folders = {"C:\\A", "E:\\Neu"};
   services.files["E:\\Neu\\n.theme"] = 10;
   services.chosenFiles = {"E:\\Neu\\n.theme"};
   Click(kAddButton);
@@ -443,6 +447,10 @@ TEST_F(SettingsProgramTest, AddStartsInTheFolderUsedLastElseWhereWindowsKeepsThe
   Select({0});
   Click(kAddButton);
   EXPECT_EQ(services.fileRequests.back().initialFolder, "E:\\Neu");
+  // That folder removed meanwhile (a stick pulled out): the selected row's folder instead.
+  services.folders.erase("E:\\Neu");
+  Click(kAddButton);
+  EXPECT_EQ(services.fileRequests.back().initialFolder, "C:\\A");
 }
 
 TEST_F(SettingsProgramTest, AddingNothingLeavesTheProgramUnchanged) {
