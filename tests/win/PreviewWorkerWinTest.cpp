@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,11 +45,14 @@ PreviewPicture Marked(unsigned serial) {
 
 TEST(PreviewWorkerWin, OnlyTheNewestRequestComesBackAndTheStaleOneStopsAtOnce) {
   Event firstStarted, firstStopped, done;
-  std::atomic<unsigned> doneSerial{0};
-  std::vector<unsigned> decoded;  // written by the worker thread only, read after `done`
+  std::mutex lock;
+  std::vector<unsigned> decoded, told;  // guarded by lock: more than one thread may decode
   PreviewWorker worker(
       [&](const PreviewRequest& request, const StopRequest& stop) {
-        decoded.push_back(request.serial);
+        {
+          const std::lock_guard<std::mutex> guard(lock);
+          decoded.push_back(request.serial);
+        }
         if (request.serial == 1) {
           firstStarted.Set();
           while (!stop()) Sleep(0);  // a long decode that keeps asking
@@ -57,26 +61,29 @@ TEST(PreviewWorkerWin, OnlyTheNewestRequestComesBackAndTheStaleOneStopsAtOnce) {
         return Marked(request.serial);
       },
       [&](unsigned serial) {
-        doneSerial = serial;
-        done.Set();
+        const std::lock_guard<std::mutex> guard(lock);
+        told.push_back(serial);
+        if (serial == 3) done.Set();
       });
   ASSERT_TRUE(worker.Started());
   worker.Post({1, "a.jpg", 135, 100});
   ASSERT_TRUE(firstStarted.WaitFor());
-  // Two selection changes while the first picture is decoded: the first stops, the second is
-  // replaced before it starts, the third is decoded.
+  // Two selection changes while the first picture is decoded: the first stops, and the third
+  // is decoded and handed back (the second only if it was done before the third came).
   worker.Post({2, "b.jpg", 135, 100});
   worker.Post({3, "c.jpg", 135, 100});
   ASSERT_TRUE(firstStopped.WaitFor());
   ASSERT_TRUE(done.WaitFor());
-  EXPECT_EQ(doneSerial.load(), 3u);
   EXPECT_FALSE(worker.Take(1));
   EXPECT_FALSE(worker.Take(2));
   const std::optional<PreviewPicture> picture = worker.Take(3);
   ASSERT_TRUE(picture && picture->pixels);
   EXPECT_EQ(picture->pixels->pixels[0], 3);
   EXPECT_FALSE(worker.Take(3)) << "taken once";
-  EXPECT_EQ(decoded, (std::vector<unsigned>{1, 3}));
+  const std::lock_guard<std::mutex> guard(lock);
+  EXPECT_EQ(decoded.front(), 1u);
+  EXPECT_EQ(told.back(), 3u);
+  EXPECT_EQ(std::count(told.begin(), told.end(), 1u), 0) << "the stopped one is never handed back";
 }
 
 TEST(PreviewWorkerWin, APictureFinishedAfterItWasAbandonedIsNotHandedBack) {
