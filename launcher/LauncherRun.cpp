@@ -13,6 +13,9 @@ int RunLauncher(LauncherSystem& system, LauncherState& state) {
   }
   state.settingsDirectory = system.PrepareSettingsDirectory();
   LoadLauncherSettings(state, system.Files());
+  // Whatever the file holds is unknown: no sound from a guessed theme, and no change that would
+  // write over what could not be read. The next sign-in tries again.
+  if (state.SettingsFault != FileFault::None && state.SettingsFault != FileFault::NotFound) return 0;
   if (system.OsVersionCode() > 80 && state.PlayStartSound == 1) system.PlayLogonSound(state.CurrentThemePath);
   if (!IsRotationDue(state, system.TodayDayOfMonth())) return 0;
   if (!AdvanceRotation(state, system.Files(), system.TodayDayOfMonth())) return 0;
