@@ -458,6 +458,44 @@ TEST_F(PreviewFiles, AFileOthersWriteIsShownAndStaysTheirsToChange) {
   EXPECT_TRUE(DeleteFileA(path.c_str())) << "deleting must stay possible while the preview reads";
 }
 
+// A ".theme" row on the worker: one read of the theme file gives its wallpaper's picture and
+// the theme file for the style, even while another program holds the theme open for writing;
+// the list's own spelling of the path is read where it names another file, and a path that is
+// no ".theme" file is not read at all.
+TEST_F(PreviewFiles, AThemeFileGivesItsPictureAndItselfInOneRead) {
+  const std::string wallpaper = Put("rot.jpg", OneColourJpeg(640, 480, 220, 20, 20));
+  auto text = [](const std::string& picture, const char* style) {
+    const std::string t = "[Control Panel\\Desktop]\r\nWallpaper=" + picture + "\r\n[VisualStyles]\r\nPath=C:\\" +
+                          style + ".msstyles\r\n";
+    return std::vector<std::uint8_t>(t.begin(), t.end());
+  };
+  const std::string theme = Put("Rot.theme", text(wallpaper, "Rot"));
+  const std::string other = Put("Anders.theme", text("", "Anders"));
+  HANDLE writer = CreateFileA(theme.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  const PreviewPicture picture = DecodeThemePreview(theme, theme, 135, 100);
+  CloseHandle(writer);
+  ASSERT_TRUE(picture.pixels);
+  EXPECT_NEAR(picture.pixels->At(67, 50).red, 220, 3);
+  ASSERT_TRUE(picture.themeFile);
+  EXPECT_NE(picture.themeFile->find("Rot.msstyles"), std::string::npos);
+
+  const PreviewPicture styled = DecodeThemePreview(theme, other, 135, 100);
+  EXPECT_TRUE(styled.pixels);
+  ASSERT_TRUE(styled.themeFile);
+  EXPECT_NE(styled.themeFile->find("Anders.msstyles"), std::string::npos);
+
+  EXPECT_FALSE(DecodeThemePreview(theme, "", 135, 100).themeFile) << "no style asked for";
+  const std::string renamed = Put("Rot.txt", text(wallpaper, "Rot"));
+  const PreviewPicture notTheme = DecodeThemePreview(renamed, renamed, 135, 100);
+  EXPECT_FALSE(notTheme.pixels);
+  EXPECT_FALSE(notTheme.themeFile);
+  const PreviewPicture missing = DecodeThemePreview(dir_ + "fehlt.theme", dir_ + "fehlt.theme", 135, 100);
+  EXPECT_FALSE(missing.pixels);
+  EXPECT_FALSE(missing.themeFile);
+}
+
 LRESULT CALLBACK ForwardDecoded(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kPreviewDecodedMessage) {
     if (auto* preview = reinterpret_cast<PreviewImage*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
