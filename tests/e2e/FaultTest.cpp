@@ -457,7 +457,10 @@ TEST_F(Fault, BothProgramsWriteWhereverTheFileCanBeWritten) {
       SetFileAttributesA(File().c_str(), FILE_ATTRIBUTE_NORMAL);
       DeleteFileA(File().c_str());  // a link goes, its target stays
       DeleteFileA(target.c_str());
-      // Anything left (a link above all) would be what the next case and test write through.
+      // The launcher's log, and what a killed run left of its next one, may stay; anything else
+      // left (a link above all) would be what the next case and test write through.
+      DeleteFileA((box_.Path("AppData\\Vistrel\\Vistrel_Launch.log")).c_str());
+      DeleteFileA((box_.Path("AppData\\Vistrel\\Vistrel_Launch.log.tmp")).c_str());
       std::string left;
       for (const std::string& name : box_.List("AppData\\Vistrel")) left += " " + name;
       EXPECT_EQ(left, "") << "left in the settings folder";
