@@ -138,8 +138,15 @@ bool IniFile::WriteBack() {
 
 void IniFile::FinishInterruptedWrite(const std::string& path, StoredFile* file, bool writable, std::string& bytes) {
   for (const std::string& copyPath : CopyPathsFor(path)) {
-    // A copy that a writer still holds is being made now, and is none of this reader's business.
+    // A copy is held only while it is being made, a matter of milliseconds, or by a writer that
+    // was just ended and whose handles the system has not closed yet: worth a short wait, after
+    // which a copy still held is a live writer's, and none of this reader's business.
     IniFileStorage::Opened opened = storage_.OpenExisting(copyPath);
+    for (int attempt = 1; !opened.file && storage_.LastFault() == FileFault::InUse && attempt < kReplaceAttempts;
+         ++attempt) {
+      storage_.Pause(100);
+      opened = storage_.OpenExisting(copyPath);
+    }
     std::string copy;
     if (!opened.file || !opened.file->ReadAll(copy)) continue;
     const std::optional<std::string> content = ContentOfSealedCopy(copy);

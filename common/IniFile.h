@@ -42,7 +42,8 @@ class IniFile {
   // program keeps it open for writing beyond a short wait; the old content stays on disk until
   // CloseIniFile.
   bool CreateIniFile(const std::string& path);
-  // Reads an existing file. False when it does not exist or cannot be opened. A file that can
+  // Reads an existing file. False when it does not exist or cannot be read whole; LastFault
+  // says why (NotFound when there is none). A file that can
   // be opened only for reading (read-only, or held by the other program) is read normally,
   // and what is written into it is dropped at CloseIniFile without notice.
   bool OpenIniFile(const std::string& path);

@@ -10,8 +10,11 @@
 
 namespace vistrel {
 
-// Why a file operation failed, as far as it tells the user what to do about it.
-enum class FileFault { None, ReadOnly, InUse, AccessDenied, DiskFull, NotFound, Other };
+// Why a file operation failed, as far as it tells the user what to do about it. Folder: the
+// name is a folder's. TooLarge: longer than a settings or theme file can be (see
+// WindowsIniFileStorage::kLargestReadableFile). ReadError: opened, but a read failed midway (a
+// share that dropped, a removed stick, a bad sector).
+enum class FileFault { None, ReadOnly, InUse, AccessDenied, DiskFull, NotFound, Folder, TooLarge, ReadError, Other };
 
 // One open file. Destroying it closes it (and so lets others at it again).
 class StoredFile {

@@ -57,7 +57,7 @@ class WindowsFile final : public StoredFile {
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(handle_, &size)) return Failed(fault_);
     if (static_cast<std::uint64_t>(size.QuadPart) > limit) {
-      fault_ = FileFault::Other;
+      fault_ = FileFault::TooLarge;
       return false;
     }
     if (!MoveTo(0)) return false;
@@ -66,7 +66,12 @@ class WindowsFile final : public StoredFile {
     while (done < bytes.size()) {
       DWORD got = 0;
       const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
-      if (!ReadFile(handle_, bytes.data() + done, want, &got, nullptr)) return Failed(fault_);
+      if (!ReadFile(handle_, bytes.data() + done, want, &got, nullptr)) {
+        // Another program's lock on a part of the file is its hold; anything else is the medium.
+        const FileFault fault = FaultOf(GetLastError());
+        fault_ = fault == FileFault::InUse || fault == FileFault::AccessDenied ? fault : FileFault::ReadError;
+        return false;
+      }
       if (got == 0) break;  // shorter than it said: another program cut it meanwhile
       done += got;
     }
@@ -147,6 +152,13 @@ class WindowsFile final : public StoredFile {
   FileFault& fault_;
 };
 
+// CreateFile answers a folder's name with "access denied", which would send the user looking
+// for permissions.
+void NoteFolder(const std::string& path, FileFault& fault) {
+  const DWORD attributes = GetFileAttributesW(WideFromAnsi(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) fault = FileFault::Folder;
+}
+
 // Windows refuses to write a file with the read-only attribute; asked first, so that the file
 // stays read-only also where the refusal does not come (Wine run by root ignores it).
 bool HasReadOnlyAttribute(const std::string& path) {
@@ -177,7 +189,11 @@ IniFileStorage::Opened WindowsIniFileStorage::OpenExisting(const std::string& pa
   const FileFault notWritable = lastFault_;
   auto file = Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
   if (!file) file = Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
-  if (file) lastFault_ = notWritable;
+  if (file) {
+    lastFault_ = notWritable;
+  } else {
+    NoteFolder(path, lastFault_);
+  }
   return {std::move(file), true};
 }
 
@@ -189,6 +205,7 @@ std::unique_ptr<StoredFile> WindowsIniFileStorage::HoldForReplacing(const std::s
   }
   auto file = Open(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
   missing = !file && GetLastError() == ERROR_FILE_NOT_FOUND;
+  if (!file) NoteFolder(path, lastFault_);
   return file;
 }
 

@@ -17,12 +17,14 @@ class WindowsIniFileStorage final : public IniFileStorage {
   std::string SpareCopyPath(const std::string& path) override;
   FileFault LastFault() const override { return lastFault_; }
 
-  // Longer files count as not openable: no settings or theme file comes near this, and
-  // reading a huge file whole would only exhaust memory.
+  // Longer files are not read (FileFault::TooLarge): a settings or theme file is read whole into
+  // memory, and no real one comes near this, while a file some tool let grow without end would
+  // take the program's memory with it. A settings file beyond it is not taken for an empty one:
+  // its program says so and writes nothing over it.
   static constexpr long long kLargestReadableFile = 256LL * 1024 * 1024;
 
  private:
-  // CreateFileA; a failure is kept in lastFault_.
+  // CreateFileW; a failure is kept in lastFault_.
   std::unique_ptr<StoredFile> Open(const std::string& path, unsigned long access, unsigned long share,
                                    unsigned long creation);
 

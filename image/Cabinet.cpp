@@ -10,8 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
-#include "common/Cp1252.h"
+#include "image/ThemePackText.h"
 
 namespace vistrel {
 namespace {
@@ -23,11 +24,26 @@ static_assert(sizeof(off_t) == 8, "libmspack's off_t must match");
 constexpr char kCabinetName[] = "cabinet";
 constexpr char kOutputName[] = "output";
 
+// Where the bytes of the running extraction go: the first `skip` are dropped (the rest of a
+// folder before the entry), the next ones appended to `into`.
+struct OutputSink {
+  std::vector<std::uint8_t>* into = nullptr;
+  std::uint64_t skip = 0;
+  std::uint64_t keep = 0;
+};
+
+// Once a stop is seen it holds, and nobody is asked again: the question may have a price.
+struct StopLatch {
+  StopRequest request;
+  bool stopped = false;
+  bool operator()() { return stopped || (stopped = IsStopRequested(request)); }
+};
+
 struct MemorySystem {
   mspack_system base;  // first, so that libmspack's pointer is ours
   ByteSource* cabinet = nullptr;
-  std::vector<std::uint8_t>* output = nullptr;
-  std::size_t outputLimit = 0;
+  StopLatch* stop = nullptr;
+  OutputSink* output = nullptr;
 };
 
 struct MemoryFile {
@@ -43,6 +59,7 @@ MemoryFile* FileOf(mspack_file* file) { return reinterpret_cast<MemoryFile*>(fil
 
 mspack_file* OpenFile(mspack_system* self, const char* name, int mode) {
   auto* system = reinterpret_cast<MemorySystem*>(self);
+  if (!name) return nullptr;
   const bool isOutput = std::strcmp(name, kOutputName) == 0;
   if (isOutput ? (mode != MSPACK_SYS_OPEN_WRITE || !system->output)
                : (mode != MSPACK_SYS_OPEN_READ || std::strcmp(name, kCabinetName) != 0))
@@ -53,9 +70,10 @@ mspack_file* OpenFile(mspack_system* self, const char* name, int mode) {
 
 void CloseFile(mspack_file* file) { delete FileOf(file); }
 
+// Every block libmspack decompresses is read here first, so a stop is seen within one block.
 int ReadFile(mspack_file* handle, void* buffer, int bytes) {
   MemoryFile* file = FileOf(handle);
-  if (!file || file->isOutput || bytes < 0) return -1;
+  if (!file || file->isOutput || bytes < 0 || (*file->system->stop)()) return -1;
   // A medium that fails midway is a damaged cabinet to libmspack: it gives up with an error.
   const std::optional<std::size_t> count = file->system->cabinet->ReadAt(
       file->at, {static_cast<std::uint8_t*>(buffer), static_cast<std::size_t>(bytes)});
@@ -64,14 +82,20 @@ int ReadFile(mspack_file* handle, void* buffer, int bytes) {
   return static_cast<int>(*count);
 }
 
-// The output never grows beyond the length the cabinet states for the file.
+// The output never grows beyond what was asked for.
 int WriteFile(mspack_file* handle, void* buffer, int bytes) {
   MemoryFile* file = FileOf(handle);
-  if (!file || !file->isOutput || bytes < 0) return -1;
-  std::vector<std::uint8_t>& output = *file->system->output;
-  if (static_cast<std::size_t>(bytes) > file->system->outputLimit - output.size()) return -1;
+  if (!file || !file->isOutput || bytes < 0 || !file->system->output) return -1;
+  if ((*file->system->stop)()) return -1;
+  OutputSink& sink = *file->system->output;
   const auto* data = static_cast<const std::uint8_t*>(buffer);
-  output.insert(output.end(), data, data + bytes);
+  std::uint64_t count = static_cast<std::uint64_t>(bytes);
+  const std::uint64_t skipped = std::min(sink.skip, count);
+  sink.skip -= skipped;
+  data += skipped, count -= skipped;
+  if (count > sink.keep) return -1;
+  sink.into->insert(sink.into->end(), data, data + count);
+  sink.keep -= count;
   return bytes;
 }
 
@@ -100,17 +124,90 @@ void Copy(void* from, void* to, size_t bytes) { std::memmove(to, from, bytes); }
 
 std::string EntryName(const mscabd_file& file) {
   if (!file.filename) return {};
-  if (file.attribs & MSCAB_ATTRIB_UTF_NAME) return Utf8ToCp1252(file.filename).value_or(std::string());
-  return file.filename;
+  return CabinetNameAsUtf8(file.filename, (file.attribs & MSCAB_ATTRIB_UTF_NAME) != 0);
 }
+
+std::uint16_t Word(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
+std::uint32_t Dword(const std::uint8_t* at) {
+  return at[0] | at[1] << 8 | at[2] << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+
+// Where an uncompressed folder's data blocks lie. libmspack keeps this to itself, so the
+// cabinet's header and folder table are read again here.
+struct StoredFolder {
+  std::uint64_t blocksAt = 0;
+  std::uint32_t blockCount = 0;
+  std::uint32_t blockReserve = 0;  // bytes between each block's header and its data
+  bool stored = false;             // no compression
+};
+
+bool ReadExactly(ByteSource& file, std::uint64_t at, std::uint8_t* into, std::size_t count) {
+  const std::optional<std::size_t> read = file.ReadAt(at, {into, count});
+  return read && *read == count;
+}
+
+// Skips a NUL-ended name of the header (at most 256 bytes with its NUL).
+bool SkipHeaderName(ByteSource& file, std::uint64_t& at) {
+  std::uint8_t name[256];
+  const std::optional<std::size_t> read = file.ReadAt(at, name);
+  if (!read) return false;
+  const auto* end = static_cast<const std::uint8_t*>(std::memchr(name, 0, *read));
+  if (!end) return false;
+  at += static_cast<std::uint64_t>(end - name) + 1;
+  return true;
+}
+
+std::vector<StoredFolder> ReadFolderTable(ByteSource& file) {
+  constexpr std::uint16_t kPreviousCabinet = 0x1, kNextCabinet = 0x2, kReserve = 0x4;
+  std::uint8_t header[0x28];
+  if (!ReadExactly(file, 0, header, sizeof header)) return {};
+  const std::uint16_t folderCount = Word(header + 0x1A);
+  const std::uint16_t flags = Word(header + 0x1E);
+  std::uint64_t at = 0x24;
+  std::uint32_t folderReserve = 0, blockReserve = 0;
+  if (flags & kReserve) {
+    folderReserve = header[0x26];
+    blockReserve = header[0x27];
+    at = 0x28 + std::uint64_t{Word(header + 0x24)};
+  }
+  if ((flags & kPreviousCabinet) && !(SkipHeaderName(file, at) && SkipHeaderName(file, at))) return {};
+  if ((flags & kNextCabinet) && !(SkipHeaderName(file, at) && SkipHeaderName(file, at))) return {};
+  std::vector<StoredFolder> folders;
+  for (std::uint16_t i = 0; i < folderCount; ++i, at += 8 + folderReserve) {
+    std::uint8_t entry[8];
+    if (!ReadExactly(file, at, entry, sizeof entry)) return {};
+    // A first folder that began in a previous cabinet starts mid-stream: left to libmspack,
+    // which refuses it.
+    const bool continued = i == 0 && (flags & kPreviousCabinet);
+    folders.push_back({Dword(entry), Word(entry + 4), blockReserve, (Word(entry + 6) & 0xF) == 0 && !continued});
+  }
+  return folders;
+}
+
+// Where the last read of an uncompressed folder ended: the block it ended in, so that reading
+// the entries of a long folder one after another never walks its blocks from the start again.
+struct StoredCursor {
+  const mscabd_folder* folder = nullptr;
+  std::uint32_t block = 0;
+  std::uint64_t blockAt = 0;    // in the cabinet
+  std::uint64_t blockStart = 0;  // in the folder's data
+};
 
 }  // namespace
 
 struct Cabinet::State {
   MemorySystem system{};
+  StopLatch stop;
   mscab_decompressor* decompressor = nullptr;
   mscabd_cabinet* cabinet = nullptr;
   std::vector<mscabd_file*> files;
+  std::vector<StoredFolder> folderTable;
+  std::vector<const StoredFolder*> storedFolderOf;  // of each file: null for a compressed folder
+  // Where libmspack's decompressor stands: it goes on from there without starting the folder
+  // again. Null when it stands nowhere we can go on from (it was never used, or failed).
+  const mscabd_folder* streamFolder = nullptr;
+  std::uint64_t streamAt = 0;
+  StoredCursor storedCursor;
 
   ~State() {
     if (decompressor) {
@@ -123,8 +220,9 @@ struct Cabinet::State {
 Cabinet::Cabinet(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Cabinet::~Cabinet() = default;
 
-std::unique_ptr<Cabinet> Cabinet::Open(ByteSource& file) {
+std::unique_ptr<Cabinet> Cabinet::Open(ByteSource& file, StopRequest stop) {
   auto state = std::make_unique<State>();
+  state->stop.request = std::move(stop);
   mspack_system& system = state->system.base;
   system.open = OpenFile;
   system.close = CloseFile;
@@ -137,38 +235,124 @@ std::unique_ptr<Cabinet> Cabinet::Open(ByteSource& file) {
   system.free = Free;
   system.copy = Copy;
   state->system.cabinet = &file;
+  state->system.stop = &state->stop;
   state->decompressor = mspack_create_cab_decompressor(&system);
   if (!state->decompressor) return nullptr;
   state->cabinet = state->decompressor->open(state->decompressor, kCabinetName);
   if (!state->cabinet) return nullptr;
+  std::unordered_map<const mscabd_folder*, const StoredFolder*> stored;
+  state->folderTable = ReadFolderTable(file);
+  std::size_t i = 0;
+  for (const mscabd_folder* folder = state->cabinet->folders; folder; folder = folder->next, ++i) {
+    // Read directly only what both readings of the header agree on.
+    const bool agree = i < state->folderTable.size() && state->cabinet->base_offset == 0 &&
+                       state->folderTable[i].blockCount == static_cast<std::uint32_t>(folder->num_blocks) &&
+                       MSCABD_COMP_METHOD(folder->comp_type) == MSCAB_COMP_NONE;
+    stored[folder] = agree && state->folderTable[i].stored ? &state->folderTable[i] : nullptr;
+  }
   std::unique_ptr<Cabinet> cabinet(new Cabinet(std::move(state)));
   for (mscabd_file* entry = cabinet->state_->cabinet->files; entry; entry = entry->next) {
     cabinet->state_->files.push_back(entry);
+    const auto folder = stored.find(entry->folder);
+    cabinet->state_->storedFolderOf.push_back(folder == stored.end() ? nullptr : folder->second);
     cabinet->entries_.push_back({EntryName(*entry), entry->length});
   }
   if (cabinet->entries_.empty()) return nullptr;
   return cabinet;
 }
 
+bool Cabinet::Stopped() { return state_->stop(); }
+
+bool Cabinet::Spend(std::uint64_t bytes) {
+  if (bytes > kMaxCabinetDecompressedBytes - spent_) return false;
+  spent_ += bytes;
+  return true;
+}
+
 std::optional<std::vector<std::uint8_t>> Cabinet::Extract(std::size_t index) {
-  if (index >= state_->files.size()) return std::nullopt;
-  mscabd_file* file = state_->files[index];
-  // Everything of the folder before the file is decompressed too.
-  const std::uint64_t cost = std::uint64_t{file->offset} + file->length;
-  if (cost > kMaxCabinetDecompressedBytes - spent_) return std::nullopt;
-  spent_ += cost;
+  if (index >= entries_.size()) return std::nullopt;
+  const std::uint32_t length = entries_[index].length;
+  if (length > kMaxCabinetDecompressedBytes - spent_) return std::nullopt;
   std::vector<std::uint8_t> bytes;
   try {
-    bytes.reserve(file->length);
+    bytes.reserve(length);
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
-  state_->system.output = &bytes;
-  state_->system.outputLimit = file->length;
-  const int result = state_->decompressor->extract(state_->decompressor, file, kOutputName);
-  state_->system.output = nullptr;
-  if (result != MSPACK_ERR_OK || bytes.size() != file->length) return std::nullopt;
+  if (!ReadPart(index, 0, length, bytes)) return std::nullopt;
   return bytes;
+}
+
+bool Cabinet::ReadPart(std::size_t index, std::uint64_t from, std::uint64_t to, std::vector<std::uint8_t>& into) {
+  if (index >= entries_.size() || from > to || to > entries_[index].length) return false;
+  if (Stopped()) return false;
+  if (from == to) return true;
+  const mscabd_file& file = *state_->files[index];
+  if (!file.folder) return false;
+  if (state_->storedFolderOf[index]) return ReadStored(index, from, to, into);
+  return ReadCompressed(index, from, to, into);
+}
+
+// An uncompressed folder's blocks are walked by their headers only; the data of the blocks
+// before the entry is never read. Block checksums are not checked: a damaged picture shows as
+// one, and the decoders take any bytes.
+bool Cabinet::ReadStored(std::size_t index, std::uint64_t from, std::uint64_t to, std::vector<std::uint8_t>& into) {
+  const mscabd_file& file = *state_->files[index];
+  const StoredFolder& folder = *state_->storedFolderOf[index];
+  ByteSource& source = *state_->system.cabinet;
+  const std::uint64_t start = std::uint64_t{file.offset} + from, end = std::uint64_t{file.offset} + to;
+  if (!Spend(end - start)) return false;
+  StoredCursor& cursor = state_->storedCursor;
+  if (cursor.folder != file.folder || cursor.blockStart > start) cursor = {file.folder, 0, folder.blocksAt, 0};
+  std::uint64_t at = start;
+  while (at < end) {
+    if (cursor.block >= folder.blockCount || Stopped()) return false;
+    std::uint8_t header[8];
+    if (!ReadExactly(source, cursor.blockAt, header, sizeof header)) return false;
+    const std::uint16_t stored = Word(header + 4), expanded = Word(header + 6);
+    // A block that continues in a next cabinet (expanded size 0) cannot be read from this one.
+    if (stored != expanded || stored == 0) return false;
+    const std::uint64_t dataAt = cursor.blockAt + sizeof header + folder.blockReserve;
+    const std::uint64_t blockEnd = cursor.blockStart + stored;
+    if (at < blockEnd) {
+      const std::size_t count = static_cast<std::size_t>(std::min(end, blockEnd) - at);
+      const std::size_t old = into.size();
+      into.resize(old + count);
+      if (!ReadExactly(source, dataAt + (at - cursor.blockStart), into.data() + old, count)) return false;
+      at += count;
+      if (at < blockEnd) break;  // ends inside this block: the next read starts here
+    }
+    cursor.block += 1;
+    cursor.blockAt = dataAt + stored;
+    cursor.blockStart = blockEnd;
+  }
+  return true;
+}
+
+// libmspack decompresses a folder from its start, and goes on from where its last extraction
+// ended when the next one lies further on in the same folder; otherwise it starts the folder
+// again. Each read is handed to it as an entry of its own that begins where the decompressor
+// stands (or at the folder's start), so that everything it decompresses passes through the
+// output callback, where a stop is seen, and is counted.
+bool Cabinet::ReadCompressed(std::size_t index, std::uint64_t from, std::uint64_t to, std::vector<std::uint8_t>& into) {
+  const mscabd_file& file = *state_->files[index];
+  const std::uint64_t start = std::uint64_t{file.offset} + from, end = std::uint64_t{file.offset} + to;
+  const bool goOn = state_->streamFolder == file.folder && state_->streamAt <= start;
+  const std::uint64_t begin = goOn ? state_->streamAt : 0;
+  if (!Spend(end - begin)) return false;
+  mscabd_file part = file;
+  part.next = nullptr;
+  part.offset = static_cast<unsigned int>(begin);
+  part.length = static_cast<unsigned int>(end - begin);
+  OutputSink sink{&into, start - begin, end - start};
+  state_->system.output = &sink;
+  state_->streamFolder = nullptr;
+  const int result = state_->decompressor->extract(state_->decompressor, &part, kOutputName);
+  state_->system.output = nullptr;
+  if (result != MSPACK_ERR_OK || sink.keep != 0) return false;
+  state_->streamFolder = file.folder;
+  state_->streamAt = end;
+  return true;
 }
 
 }  // namespace vistrel

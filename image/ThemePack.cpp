@@ -2,22 +2,25 @@
 
 #include <new>
 
-#include "common/AnsiText.h"
+#include <algorithm>
+
 #include "common/IniDocument.h"
-#include "common/PathRules.h"
 #include "common/ThemeFile.h"
 #include "image/Cabinet.h"
 #include "image/PreviewPixels.h"
+#include "image/ThemePackText.h"
 
 namespace vistrel {
 namespace {
 
-constexpr std::string_view kPictureFolder = "desktopbackground\\";
+constexpr std::u32string_view kPictureFolder = U"desktopbackground\\";
+// Enough of an entry's start to tell every picture format the preview knows.
+constexpr std::uint64_t kSniffBytes = 64;
 
 std::optional<std::size_t> FindThemeEntry(const Cabinet& cabinet) {
   const std::vector<Cabinet::Entry>& entries = cabinet.Entries();
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (KindOfThemeFile(entries[i].name) == ThemeFileKind::Theme) return i;
+    if (FoldedPath(entries[i].name).ends_with(U".theme")) return i;
   }
   return std::nullopt;
 }
@@ -31,36 +34,65 @@ std::optional<std::string> ThemeFileBytes(Cabinet& cabinet) {
   return std::string(bytes->begin(), bytes->end());
 }
 
-// The file name of the theme's wallpaper, lower-cased; empty when it names none.
-std::string WallpaperFileName(const std::optional<std::string>& theme) {
+// The theme's wallpaper path, folded (image/ThemePackText.h); empty when it names none. Read
+// in Unicode, so that a name Windows-1252 cannot hold is still found in the pack.
+std::u32string WallpaperPath(const std::optional<std::string>& theme) {
   if (!theme) return {};
-  IniDocument document = IniDocument::Parse(ThemeFileText(*theme));
+  IniDocument document = IniDocument::Parse(ThemeTextAsUtf8(*theme));
   if (!document.SelectGroup("Control Panel\\Desktop")) return {};
-  const std::optional<std::string> wallpaper = ThemeFileValue(document, "Wallpaper");
-  return wallpaper ? LowerCaseAnsi(PathFilePart(*wallpaper)) : std::string();
+  const std::string wallpaper = document.ReadStoredText("Wallpaper", "");
+  for (const char c : wallpaper) {
+    if (static_cast<unsigned char>(c) < 0x20) return {};  // names no file, as on disk
+  }
+  return FoldedPath(wallpaper);
 }
 
-bool IsPicture(const std::vector<std::uint8_t>& bytes) {
-  const ImageFormat format = RecogniseImageFormat(bytes);
+bool IsPicture(Bytes start) {
+  const ImageFormat format = RecogniseImageFormat(start);
   return format != ImageFormat::Unknown && format != ImageFormat::Cabinet;
 }
 
-std::optional<std::vector<std::uint8_t>> Wallpaper(Cabinet& cabinet, const std::optional<std::string>& theme) {
+// The entry the theme names: by its path under the pack's root, else by its file name alone.
+std::optional<std::size_t> NamedEntry(const Cabinet& cabinet, const std::u32string& wallpaper) {
+  if (wallpaper.empty()) return std::nullopt;
   const std::vector<Cabinet::Entry>& entries = cabinet.Entries();
-  const std::string wanted = WallpaperFileName(theme);
-  if (!wanted.empty()) {
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (LowerCaseAnsi(PathFilePart(entries[i].name)) == wanted) return cabinet.Extract(i);
+  std::vector<std::u32string> names;
+  names.reserve(entries.size());
+  for (const Cabinet::Entry& entry : entries) names.push_back(FoldedPath(entry.name));
+  if (const std::optional<std::u32string> underRoot = PathUnderPackRoot(wallpaper)) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == *underRoot) return i;
     }
   }
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::string name = LowerCaseAnsi(entries[i].name);
-    if (!name.starts_with(kPictureFolder) || name.find('\\', kPictureFolder.size()) != std::string::npos)
-      continue;
-    std::optional<std::vector<std::uint8_t>> bytes = cabinet.Extract(i);
-    if (bytes && IsPicture(*bytes)) return bytes;
+  const std::u32string_view fileName = FileNameOf(wallpaper);
+  if (fileName.empty()) return std::nullopt;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (FileNameOf(names[i]) == fileName) return i;
   }
   return std::nullopt;
+}
+
+// The first picture anywhere under DesktopBackground\, in pack order. Each entry's start is
+// looked at first, so that an entry that is no picture is never read whole.
+std::optional<std::vector<std::uint8_t>> FirstPicture(Cabinet& cabinet) {
+  const std::vector<Cabinet::Entry>& entries = cabinet.Entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (cabinet.Stopped()) return std::nullopt;
+    if (!FoldedPath(entries[i].name).starts_with(kPictureFolder)) continue;
+    const std::uint64_t length = entries[i].length;
+    std::vector<std::uint8_t> bytes;
+    if (!cabinet.ReadPart(i, 0, std::min(length, kSniffBytes), bytes) || !IsPicture(bytes)) continue;
+    if (length > kMaxCabinetDecompressedBytes - cabinet.Spent()) return std::nullopt;
+    bytes.reserve(length);
+    if (!cabinet.ReadPart(i, bytes.size(), length, bytes)) return std::nullopt;
+    return bytes;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> Wallpaper(Cabinet& cabinet, const std::optional<std::string>& theme) {
+  if (const std::optional<std::size_t> named = NamedEntry(cabinet, WallpaperPath(theme))) return cabinet.Extract(*named);
+  return FirstPicture(cabinet);
 }
 
 }  // namespace
@@ -86,14 +118,14 @@ PackPreview ReadPackPreview(ByteSource& pack, int width, int height, bool fullSi
   PackPreview preview;
   try {
     if (IsStopRequested(stop)) return preview;
-    std::unique_ptr<Cabinet> cabinet = Cabinet::Open(pack);
+    std::unique_ptr<Cabinet> cabinet = Cabinet::Open(pack, stop);
     if (!cabinet) return preview;
     preview.themeFile = ThemeFileBytes(*cabinet);
-    if (IsStopRequested(stop)) return preview;
+    if (cabinet->Stopped()) return preview;
     const std::optional<std::vector<std::uint8_t>> picture = Wallpaper(*cabinet, preview.themeFile);
     // A pack inside a pack is never a picture.
     if (!picture || RecogniseImageFormat(*picture) == ImageFormat::Cabinet) return preview;
-    if (IsStopRequested(stop)) return preview;
+    if (cabinet->Stopped()) return preview;
     preview.picture = ResampleImageFile(*picture, width, height, fullSize, stop);
   } catch (const std::bad_alloc&) {
     // Out of memory counts like a pack that cannot be read.

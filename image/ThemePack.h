@@ -23,10 +23,12 @@ inline constexpr std::uint64_t kLargestThemePack = std::uint64_t{1} << 30;
 std::optional<std::string> ReadPackThemeFile(ByteSource& pack);
 std::optional<std::string> ReadPackThemeFile(Bytes pack);
 
-// The bytes of the picture the preview shows for a pack: the entry whose file name matches
-// (without regard to case) the file name of the wallpaper its theme file names; else the
-// first entry of the pack's "DesktopBackground" folder, in archive order, whose content is a
-// picture format the preview knows; else nothing.
+// The bytes of the picture the preview shows for a pack: the entry whose path under the pack's
+// root is the path the theme's wallpaper names (after "%ThemeDir%", or after the theme's folder
+// where Windows installs packs); else the first entry whose file name is that wallpaper's;
+// else the first entry anywhere under "DesktopBackground\", in archive order, whose content is
+// a picture format the preview knows; else nothing. Names are compared in Unicode, without
+// regard to case (image/ThemePackText.h).
 std::optional<std::vector<std::uint8_t>> ReadPackWallpaper(Bytes pack);
 
 // What the preview takes out of a pack, in one pass over it: the pack's theme file (as

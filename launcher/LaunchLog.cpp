@@ -22,6 +22,19 @@ std::string DueText(const LaunchRecord& record) {
   return text;
 }
 
+const char* FaultText(FileFault fault) {
+  switch (fault) {
+    case FileFault::ReadOnly: return "schreibgeschützt";
+    case FileFault::InUse: return "von einem anderen Programm gesperrt";
+    case FileFault::AccessDenied: return "Zugriff verweigert";
+    case FileFault::DiskFull: return "Datenträger voll";
+    case FileFault::NotFound: return "nicht gefunden";
+    case FileFault::None:
+    case FileFault::Other: break;
+  }
+  return "Lesefehler";
+}
+
 std::string ApplyText(const LaunchRecord& record) {
   if (record.startError) {
     return "Übergabe an Windows fehlgeschlagen (Windows-Fehler " + std::to_string(*record.startError) + ")";
@@ -39,6 +52,12 @@ std::string ApplyText(const LaunchRecord& record) {
 
 std::string FormatLaunchLine(const LaunchRecord& record) {
   std::string line = record.time;
+  if (record.settingsFault != FileFault::None) {
+    line += "; Einstellungen nicht lesbar (";
+    line += FaultText(record.settingsFault);
+    line += "): nichts geändert";
+    return Cp1252ToUtf8(line);
+  }
   if (!record.settingsRead) {
     line += "; keine Einstellungen gelesen: nichts zu tun";
     return Cp1252ToUtf8(line);

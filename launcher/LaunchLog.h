@@ -23,6 +23,8 @@ inline constexpr std::uint64_t kLaunchLogReadLimit = 1024 * 1024;
 struct LaunchRecord {
   std::string time;  // local time of the start, "2026-12-13 07:45:12"
   bool settingsRead = false;
+  // The settings file is there but could not be read: nothing was done.
+  FileFault settingsFault = FileFault::None;
   // The due test's inputs and result, once the settings were read.
   int lastChangeDay = 0;
   int interval = 0;

@@ -19,6 +19,12 @@ int RunLauncher(LauncherSystem& system, LauncherState& state, LaunchRecord& reco
   state.settingsDirectory = system.PrepareSettingsDirectory();
   LoadLauncherSettings(state, system.Files());
   record.settingsRead = state.SettingsFileRead.has_value();
+  // Whatever the file holds is unknown: no sound from a guessed theme, and no change that would
+  // write over what could not be read. The next sign-in tries again.
+  if (state.SettingsFault != FileFault::None && state.SettingsFault != FileFault::NotFound) {
+    record.settingsFault = state.SettingsFault;
+    return 0;
+  }
   record.logonSoundAsked = system.OsVersionCode() > 80 && state.PlayStartSound == 1;
   if (record.logonSoundAsked) system.PlayLogonSound(state.CurrentThemePath);
   record.lastChangeDay = state.Day;

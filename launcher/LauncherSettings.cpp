@@ -58,7 +58,13 @@ void PassOverUnnameableThemes(LauncherState& state, IniFile& ini) {
 
 void LoadLauncherSettings(LauncherState& state, IniFileStorage& files) {
   IniFile ini(files);
-  if (!ini.OpenIniFile(state.settingsDirectory + settings::kFileName)) return;
+  // A sync tool or virus scanner looks at the file just after sign-in, for a moment.
+  for (int attempt = 1; !ini.OpenIniFile(state.settingsDirectory + settings::kFileName); ++attempt) {
+    state.SettingsFault = ini.LastFault();
+    if (state.SettingsFault != FileFault::InUse || attempt == IniFile::kReplaceAttempts) return;
+    files.Pause(100);
+  }
+  state.SettingsFault = FileFault::None;
   state.SettingsFileRead = ini.ContentRead();
   ReadLauncherSettings(state, ini);
   ini.CloseIniFile();

@@ -8,7 +8,8 @@ namespace vistrel {
 // Reads the settings file of state.settingsDirectory into `state`: the theme applied last, the
 // next one (Entry0 again after the last entry, with CurrentThemeNumber -1 meanwhile) and the
 // next theme's wallpaper list text. A missing file changes nothing; a missing group leaves its
-// fields as they were.
+// fields as they were. A file held by another program is tried again for a second; why it could
+// not be read stays in state.SettingsFault.
 void LoadLauncherSettings(LauncherState& state, IniFileStorage& files);
 // The same from a settings file that is open already.
 void ReadLauncherSettings(LauncherState& state, IniFile& ini);

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "common/IniFileStorage.h"
+
 namespace vistrel {
 
 struct LauncherState {
@@ -30,6 +32,9 @@ struct LauncherState {
   // The settings file's bytes at the first read, none when it could not be read: the rotation
   // step compares them with what it is about to rewrite.
   std::optional<std::string> SettingsFileRead;
+  // Why a settings file that is there could not be read (None when it was, NotFound when there
+  // is none): a run that did not read the file never writes it.
+  FileFault SettingsFault = FileFault::None;
 };
 
 }  // namespace vistrel

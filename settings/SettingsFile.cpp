@@ -1,9 +1,12 @@
 #include "settings/SettingsFile.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/AnsiText.h"
 #include "common/Cp1252.h"
 #include "common/IniFile.h"
 #include "common/SettingsKeys.h"
@@ -18,12 +21,12 @@ int RowsWithSlots(const MainWindow& window) { return std::min(window.RowCount(),
 
 // A value as the window shows it; one that Windows-1252 cannot hold is remembered with its
 // stored bytes, which the next save writes back.
-std::string ReadShownText(IniFile& ini, const std::string& key, SettingsProgramState& state) {
+std::string ReadShownText(IniFile& ini, const std::string& key, std::map<std::string, std::string>& storedTexts) {
   std::string shown = ini.ReadIniText(key, "");
   if (!ini.IsUtf8()) return shown;
   std::string stored = ini.ReadIniStoredText(key, "");
   if (Utf8ToCp1252(stored)) return shown;
-  const auto [known, added] = state.storedTexts.try_emplace(shown, stored);
+  const auto [known, added] = storedTexts.try_emplace(shown, stored);
   if (!added && known->second != stored) known->second.clear();
   return shown;
 }
@@ -44,38 +47,118 @@ void VisitSavedTexts(const SettingsProgramState& state, const MainWindow& window
   }
 }
 
-}  // namespace
 
-void LoadSettings(IniFileStorage& files, SettingsProgramState& state, MainWindow& window) {
+// What a settings file holds for the window; unset where its group is missing.
+struct StoredSettings {
+  std::optional<bool> logonSound;
+  std::optional<int> interval;
+  std::optional<int> currentThemeNumber;
+  std::vector<std::string> rows;
+  // The wallpaper text of each row that has a slot; empty where there is none.
+  std::vector<std::string> slots;
+  std::map<std::string, std::string> storedTexts;
+};
+
+FileFault ReadStoredSettings(IniFileStorage& files, const std::string& directory, StoredSettings& stored) {
   using namespace settings;
   IniFile ini(files);
-  if (!ini.OpenIniFile(state.settingsDirectory + kFileName)) return;
-
-  if (ini.SelectIniGroup(kWindowsStartUp)) window.SetLogonSoundTicked(ini.ReadIniInteger(kPlayStartSound, 0) != 0);
-  if (ini.SelectIniGroup(kRotation)) {
-    state.loadedInterval = ini.ReadIniInteger(kStepWide, 0);
-    // A value that is no item leaves the combo box without a selection.
-    window.SelectInterval(state.loadedInterval);
-  }
-  if (ini.SelectIniGroup(kLastChange)) state.currentThemeNumber = ini.ReadIniInteger(kCurrentThemeNumber, 0);
+  if (!ini.OpenIniFile(directory + kFileName)) return ini.LastFault();
+  if (ini.SelectIniGroup(kWindowsStartUp)) stored.logonSound = ini.ReadIniInteger(kPlayStartSound, 0) != 0;
+  if (ini.SelectIniGroup(kRotation)) stored.interval = ini.ReadIniInteger(kStepWide, 0);
+  if (ini.SelectIniGroup(kLastChange)) stored.currentThemeNumber = ini.ReadIniInteger(kCurrentThemeNumber, 0);
   if (ini.SelectIniGroup(kThemes)) {
-    std::vector<std::string> paths;
-    paths.reserve(ini.CountIniKeys());
+    stored.rows.reserve(ini.CountIniKeys());
     for (int row = 0;; ++row) {
-      std::string path = ReadShownText(ini, EntryKey(row), state);
+      std::string path = ReadShownText(ini, EntryKey(row), stored.storedTexts);
       if (path.empty()) break;
-      paths.push_back(std::move(path));
+      stored.rows.push_back(std::move(path));
     }
-    window.AppendRows(std::move(paths));
   }
+  stored.slots.resize(std::min<std::size_t>(stored.rows.size(), kWallpaperSlotCount));
   if (ini.SelectIniGroup(kWallpapers)) {
-    const int rows = RowsWithSlots(window);
-    for (int row = 0; row < rows; ++row) {
-      std::string text = ReadShownText(ini, EntryKey(row), state);
-      if (!text.empty()) state.wallpaperSlots.SetSlot(row, std::move(text));
+    for (std::size_t row = 0; row < stored.slots.size(); ++row) {
+      stored.slots[row] = ReadShownText(ini, EntryKey(static_cast<int>(row)), stored.storedTexts);
     }
   }
   ini.CloseIniFile();
+  return FileFault::None;
+}
+
+// Two stored texts shown alike cannot be told apart, whichever reading found them.
+void TakeStoredTexts(std::map<std::string, std::string>& into, const std::map<std::string, std::string>& texts) {
+  for (const auto& [shown, stored] : texts) {
+    const auto [known, added] = into.try_emplace(shown, stored);
+    if (!added && known->second != stored) known->second.clear();
+  }
+}
+
+}  // namespace
+
+FileFault LoadSettings(IniFileStorage& files, SettingsProgramState& state, MainWindow& window) {
+  StoredSettings stored;
+  if (const FileFault fault = ReadStoredSettings(files, state.settingsDirectory, stored); fault != FileFault::None) {
+    return fault;
+  }
+  if (stored.logonSound) window.SetLogonSoundTicked(*stored.logonSound);
+  if (stored.interval) {
+    state.loadedInterval = *stored.interval;
+    // A value that is no item leaves the combo box without a selection.
+    window.SelectInterval(state.loadedInterval);
+  }
+  if (stored.currentThemeNumber) state.currentThemeNumber = *stored.currentThemeNumber;
+  TakeStoredTexts(state.storedTexts, stored.storedTexts);
+  for (std::size_t row = 0; row < stored.slots.size(); ++row) {
+    if (!stored.slots[row].empty()) state.wallpaperSlots.SetSlot(static_cast<int>(row), std::move(stored.slots[row]));
+  }
+  window.AppendRows(std::move(stored.rows));
+  return FileFault::None;
+}
+
+FileFault MergeStoredSettings(IniFileStorage& files, SettingsProgramState& state, MainWindow& window) {
+  StoredSettings stored;
+  if (const FileFault fault = ReadStoredSettings(files, state.settingsDirectory, stored); fault != FileFault::None) {
+    return fault;
+  }
+  const int selected = window.FirstSelectedRow();
+  const std::string selectedText = selected == kNoRow ? std::string() : window.RowText(selected);
+  std::vector<std::string> rows = stored.rows;
+  std::vector<std::string> slots = stored.slots;
+  auto rowOf = [&](const std::string& text) {
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      if (EqualsIgnoringAsciiCase(rows[row], text)) return static_cast<int>(row);
+    }
+    return kNoRow;
+  };
+  for (int row = 0; row < window.RowCount(); ++row) {
+    const std::string text = window.RowText(row);
+    const std::string& slot = state.wallpaperSlots.Slot(row);
+    int at = rowOf(text);
+    if (at == kNoRow) {
+      at = static_cast<int>(rows.size());
+      rows.push_back(text);
+    }
+    // Wallpapers chosen in this run are the newer choice.
+    if (HasWallpaperSlot(at) && !slot.empty()) {
+      if (slots.size() <= static_cast<std::size_t>(at)) slots.resize(at + 1);
+      slots[at] = slot;
+    }
+  }
+  WallpaperSlotTable table;
+  for (std::size_t row = 0; row < slots.size(); ++row) table.SetSlot(static_cast<int>(row), slots[row]);
+  state.wallpaperSlots = table;
+  TakeStoredTexts(state.storedTexts, stored.storedTexts);
+  if (stored.interval) {
+    state.loadedInterval = *stored.interval;
+    if (!state.intervalChosen) window.SelectInterval(*stored.interval);
+  }
+  if (stored.logonSound && !state.logonSoundChosen) window.SetLogonSoundTicked(*stored.logonSound);
+  std::vector<int> all(window.RowCount());
+  for (int row = 0; row < window.RowCount(); ++row) all[row] = row;
+  window.RemoveRows(all);
+  const int newSelection = selectedText.empty() ? kNoRow : rowOf(selectedText);
+  window.AppendRows(std::move(rows));
+  if (newSelection != kNoRow) window.SelectRow(newSelection);
+  return FileFault::None;
 }
 
 FileFault SaveSettings(IniFileStorage& files, const SettingsProgramState& state, const MainWindow& window, int dayOfMonth) {

@@ -13,10 +13,19 @@ namespace vistrel {
 
 // Fills the main window (theme rows, interval, logon-sound check box) and the slot table from
 // the settings file in state.settingsDirectory, and takes the loaded interval and the current
-// theme number into `state`. A missing or unreadable file changes nothing; a missing group
-// leaves what it would have set as it was. The theme list ends at the first empty entry, and
-// wallpaper texts are read only for rows that have a slot in the table.
-void LoadSettings(IniFileStorage& files, SettingsProgramState& state, MainWindow& window);
+// theme number into `state`. A missing group leaves what it would have set as it was. The theme
+// list ends at the first empty entry, and wallpaper texts are read only for rows that have a
+// slot in the table. FileFault::None when the file was read; NotFound when there is none;
+// any other fault when a file is there but could not be read whole (held by another program,
+// too large, a folder, a read error, access denied). Unless it was read, nothing changes.
+FileFault LoadSettings(IniFileStorage& files, SettingsProgramState& state, MainWindow& window);
+
+// For a file that could not be read at start-up and can be now: the stored themes go first, in
+// their order and with their wallpaper texts, then the window's rows that the file does not
+// hold, with theirs; the selection stays on the theme that was selected. The interval and the
+// logon-sound box keep what the user chose in this run, else take the stored ones. The result
+// is as LoadSettings'; unless it is None, nothing changes.
+FileFault MergeStoredSettings(IniFileStorage& files, SettingsProgramState& state, MainWindow& window);
 
 // Writes the settings file anew from the main window, the slot table and
 // state.currentThemeNumber; `dayOfMonth` (today, 1 to 31) becomes the day of the last change.

@@ -57,18 +57,48 @@ std::string AddDialogFolder(const std::string& rowText) {
   return folder;
 }
 
-std::string SaveFailureMessage(const std::string& path, FileFault fault) {
-  const char* reason = texts::kSaveFailedOther;
+namespace {
+
+// Why a file could not be read or written, in the user's words.
+const char* FaultReason(FileFault fault, const char* otherwise) {
   switch (fault) {
-    case FileFault::ReadOnly: reason = texts::kSaveFailedReadOnly; break;
-    case FileFault::InUse: reason = texts::kSaveFailedInUse; break;
-    case FileFault::AccessDenied: reason = texts::kSaveFailedAccessDenied; break;
-    case FileFault::DiskFull: reason = texts::kSaveFailedDiskFull; break;
-    case FileFault::NotFound: reason = texts::kSaveFailedNotFound; break;
+    case FileFault::ReadOnly: return texts::kSaveFailedReadOnly;
+    case FileFault::InUse: return texts::kSaveFailedInUse;
+    case FileFault::AccessDenied: return texts::kSaveFailedAccessDenied;
+    case FileFault::DiskFull: return texts::kSaveFailedDiskFull;
+    case FileFault::NotFound: return texts::kSaveFailedNotFound;
+    case FileFault::Folder: return texts::kFileIsFolder;
+    case FileFault::TooLarge: return texts::kFileTooLarge;
+    case FileFault::ReadError: return texts::kFileReadError;
     case FileFault::None:
     case FileFault::Other: break;
   }
-  return texts::kSaveFailed + path + "\n\n" + reason;
+  return otherwise;
+}
+
+}  // namespace
+
+std::string SaveFailureMessage(const std::string& path, FileFault fault) {
+  return texts::kSaveFailed + path + "\n\n" + FaultReason(fault, texts::kSaveFailedOther);
+}
+
+std::string UnreadSettingsMessage(const std::string& path, FileFault fault) {
+  return texts::kUnreadAtStart + path + "\r\n\r\n" + FaultReason(fault, texts::kFileNotRead) + "\r\n\r\n" +
+         texts::kUnreadChoices;
+}
+
+std::string ReplaceUnreadQuestion(const std::string& path, FileFault fault) {
+  return texts::kReplaceUnread + path + "\r\n\r\n" + FaultReason(fault, texts::kFileNotRead) + "\r\n\r\n" +
+         texts::kReplaceUnreadQuestion;
+}
+
+SaveStep StepBeforeSave(FileFault atStart, FileFault now) {
+  // Read at start-up (or there was none): the window holds all the file held, as ever.
+  if (!MustReadBeforeSave(atStart)) return SaveStep::Write;
+  // Gone meanwhile: nothing is left to lose.
+  if (now == FileFault::NotFound) return SaveStep::Write;
+  if (now == FileFault::None) return SaveStep::MergeFirst;
+  return SaveStep::AskFirst;
 }
 
 ShortcutFields AutostartShortcut(const std::string& programFolder, const std::string& startupFolder) {
@@ -90,7 +120,21 @@ SettingsProgram::SettingsProgram(MainWindow& window, SettingsServices& services)
 bool SettingsProgram::Start() {
   state_.settingsDirectory = services_.PrepareSettingsDirectory();
   if (!OpenMainWindow(window_, services_)) return false;
-  services_.LoadSettings(state_, window_);
+  // A file that is there but cannot be read is never taken for an empty one: the user hears
+  // why, and may have it read again (a program that held it has let go) or go on without it.
+  for (;;) {
+    const FileFault fault = services_.LoadSettings(state_, window_);
+    if (!MustReadBeforeSave(fault)) break;
+    const SettingsServices::Retry choice =
+        services_.AskRetry(texts::kUnreadCaption, UnreadSettingsMessage(SettingsFilePath(), fault));
+    if (choice == SettingsServices::Retry::TryAgain) continue;
+    if (choice == SettingsServices::Retry::Cancel) {
+      window_.Close();
+      return false;
+    }
+    state_.unreadSettings = fault;
+    break;
+  }
   window_.SelectRow(state_.currentThemeNumber);
   window_.FocusControl(kThemeList);
 
@@ -135,6 +179,7 @@ LoopStep SettingsProgram::HandleEvent(const Event& event) {
       break;
     case kLogonSoundCheckBox:
       state_.modified = true;
+      state_.logonSoundChosen = true;
       // Space ticks the box again and again: the keyboard's focus stays where it was.
       if (event.byMouse) window_.FocusControl(kThemeList);
       break;
@@ -262,13 +307,42 @@ void SettingsProgram::Remove() {
 }
 
 void SettingsProgram::ChangeInterval(bool byMouse) {
+  state_.intervalChosen = true;
   if (window_.IntervalSelection() != state_.loadedInterval) state_.modified = true;
   // The arrow keys go on through the intervals; only a choice with the mouse, which closes the
   // drop-down, hands the focus back to the list.
   if (byMouse) window_.FocusControl(kThemeList);
 }
 
+bool SettingsProgram::SettingsFileMayBeReplaced() {
+  if (!MustReadBeforeSave(state_.unreadSettings)) return true;
+  const FileFault now = services_.MergeStoredSettings(state_, window_);
+  switch (StepBeforeSave(state_.unreadSettings, now)) {
+    case SaveStep::Write:
+      state_.unreadSettings = FileFault::None;
+      return true;
+    case SaveStep::MergeFirst:
+      // The merged list is shown before it is stored: the user sees what "Übernehmen" will write.
+      state_.unreadSettings = FileFault::None;
+      state_.modified = true;
+      state_.refreshPending = true;
+      services_.Inform(texts::kMergedCaption, texts::kMergedStored);
+      return false;
+    case SaveStep::AskFirst:
+      if (!services_.AskNoByDefault(texts::kUnreadCaption, ReplaceUnreadQuestion(SettingsFilePath(), now))) {
+        return false;
+      }
+      state_.unreadSettings = FileFault::None;
+      return true;
+  }
+  return false;
+}
+
 bool SettingsProgram::Apply() {
+  if (!SettingsFileMayBeReplaced()) {
+    window_.FocusControl(kThemeList);
+    return false;
+  }
   state_.currentThemeNumber = window_.FirstSelectedRow();
   // Nothing is stored with "?" in place of a character without the user's word.
   if (const std::vector<std::string> marked = TextsSavedWithQuestionMarks(state_, window_); !marked.empty()) {
@@ -280,8 +354,7 @@ bool SettingsProgram::Apply() {
   if (const FileFault fault = services_.SaveSettings(state_, window_); fault != FileFault::None) {
     // Nothing is applied or linked, and the window stays with every change in it: the user
     // can make room, close the other program or pick another folder, and press again.
-    services_.Inform(texts::kSaveFailedCaption,
-                     SaveFailureMessage(state_.settingsDirectory + settings::kFileName, fault));
+    services_.Inform(texts::kSaveFailedCaption, SaveFailureMessage(SettingsFilePath(), fault));
     window_.FocusControl(kThemeList);
     return false;
   }
@@ -331,6 +404,8 @@ bool SettingsProgram::ConfirmClose() {
   window_.FocusControl(kThemeList);
   return false;
 }
+
+std::string SettingsProgram::SettingsFilePath() const { return state_.settingsDirectory + settings::kFileName; }
 
 std::string SettingsProgram::AutostartLink() const {
   return state_.startupFolder + texts::kAutostartLink;

@@ -20,6 +20,12 @@ struct SettingsProgramState {
   bool modified = false;
   // The interval as the settings file held it; choosing another one counts as a change.
   int loadedInterval = 0;
+  // The user chose an interval / ticked or cleared the logon-sound box in this run.
+  bool intervalChosen = false;
+  bool logonSoundChosen = false;
+  // Why the settings file that is there could not be read at start-up (None when it was read
+  // or there is none): until it is, "Übernehmen" must not write the window's list over it.
+  FileFault unreadSettings = FileFault::None;
   int currentThemeNumber = 0;
   // The user's Startup folder with its trailing backslash, or empty when it is not known.
   std::string startupFolder;
@@ -75,6 +81,9 @@ class SettingsProgram {
   void ChangeInterval(bool byMouse);
   // True when everything was done and the program may end.
   bool Apply();
+  // Whether "Übernehmen" may write the settings file now, for a file unread at start-up.
+  bool SettingsFileMayBeReplaced();
+  std::string SettingsFilePath() const;
   void Deactivate();
   void EditExtraWallpapers();
   bool ConfirmClose();
@@ -93,6 +102,22 @@ std::string AddDialogFolder(const std::string& rowText);
 
 // What "Übernehmen" tells the user when the settings file at `path` could not be written.
 std::string SaveFailureMessage(const std::string& path, FileFault fault);
+
+// The message at start-up when the settings file at `path` is there but could not be read.
+std::string UnreadSettingsMessage(const std::string& path, FileFault fault);
+// The question before "Übernehmen" writes over a settings file that still cannot be read.
+std::string ReplaceUnreadQuestion(const std::string& path, FileFault fault);
+
+// What "Übernehmen" does about the file that the program found at start-up; `atStart` is why
+// it could not be read then (None: read, or there was none), `now` what a new read finds.
+enum class SaveStep {
+  Write,           // replace it with what the window holds
+  MergeFirst,      // it has been read now: show its themes with the window's before writing
+  AskFirst,        // still unread: write over it only when the user says so
+};
+SaveStep StepBeforeSave(FileFault atStart, FileFault now);
+// Whether the settings file must be read again before "Übernehmen" writes it.
+inline bool MustReadBeforeSave(FileFault atStart) { return atStart != FileFault::None && atStart != FileFault::NotFound; }
 
 // The question before a save that would write the `entries` with "?" for a character.
 std::string QuestionMarksMessage(const std::vector<std::string>& entries);

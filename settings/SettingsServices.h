@@ -60,8 +60,14 @@ class SettingsServices {
 
   // A modal question with Yes and No and the question-mark icon; true only for Yes.
   virtual bool Ask(const std::string& caption, const std::string& text) = 0;
+  // The same with No as the default button, for a question whose Yes loses something.
+  virtual bool AskNoByDefault(const std::string& caption, const std::string& text) = 0;
   // A modal message with OK and the warning icon.
   virtual void Inform(const std::string& caption, const std::string& text) = 0;
+  // A modal message with the warning icon and "Abbrechen", "Wiederholen" (the default) and
+  // "Weiter", as Windows names them in its language.
+  enum class Retry { Cancel, TryAgain, Continue };
+  virtual Retry AskRetry(const std::string& caption, const std::string& text) = 0;
   // The chosen files; none when cancelled.
   virtual ChosenFiles ChooseFiles(const OpenFileRequest& request) = 0;
   // The size of a file, or nothing when the path names no file (missing, or a folder).
@@ -74,9 +80,11 @@ class SettingsServices {
 
   // The folder that holds the settings file (trailing backslash); made when it is missing.
   virtual std::string PrepareSettingsDirectory() = 0;
-  // Fill the main window and the slot table from the settings file / write it from them; the
-  // save tells why the file could not be written, FileFault::None when it was.
-  virtual void LoadSettings(SettingsProgramState& state, MainWindow& window) = 0;
+  // Fill the main window and the slot table from the settings file / write it from them; each
+  // tells why the file could not be read or written, FileFault::None when it was (the load
+  // gives NotFound when there is none). MergeStoredSettings: as in settings/SettingsFile.h.
+  virtual FileFault LoadSettings(SettingsProgramState& state, MainWindow& window) = 0;
+  virtual FileFault MergeStoredSettings(SettingsProgramState& state, MainWindow& window) = 0;
   virtual FileFault SaveSettings(const SettingsProgramState& state, MainWindow& window) = 0;
 
   virtual std::string ExpandEnvironmentText(const std::string& text) = 0;

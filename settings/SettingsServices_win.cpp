@@ -59,8 +59,22 @@ bool SettingsServicesWin::Ask(const std::string& caption, const std::string& tex
          IDYES;
 }
 
+bool SettingsServicesWin::AskNoByDefault(const std::string& caption, const std::string& text) {
+  return MessageBoxW(Owner(), WideFromAnsi(text).c_str(), WideFromAnsi(caption).c_str(),
+                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
 void SettingsServicesWin::Inform(const std::string& caption, const std::string& text) {
   MessageBoxW(Owner(), WideFromAnsi(text).c_str(), WideFromAnsi(caption).c_str(), MB_OK | MB_ICONWARNING);
+}
+
+SettingsServices::Retry SettingsServicesWin::AskRetry(const std::string& caption, const std::string& text) {
+  switch (MessageBoxW(Owner(), WideFromAnsi(text).c_str(), WideFromAnsi(caption).c_str(),
+                      MB_CANCELTRYCONTINUE | MB_ICONWARNING | MB_DEFBUTTON2)) {
+    case IDTRYAGAIN: return Retry::TryAgain;
+    case IDCONTINUE: return Retry::Continue;
+    default: return Retry::Cancel;
+  }
 }
 
 ChosenFiles SettingsServicesWin::ChooseFiles(const OpenFileRequest& request) {
@@ -131,9 +145,14 @@ bool SettingsServicesWin::CreateShortcut(const ShortcutFields& f) {
                             f.iconFile, f.iconIndex);
 }
 
-void SettingsServicesWin::LoadSettings(SettingsProgramState& state, MainWindow& window) {
+FileFault SettingsServicesWin::LoadSettings(SettingsProgramState& state, MainWindow& window) {
   WindowsIniFileStorage files;
-  ::vistrel::LoadSettings(files, state, window);
+  return ::vistrel::LoadSettings(files, state, window);
+}
+
+FileFault SettingsServicesWin::MergeStoredSettings(SettingsProgramState& state, MainWindow& window) {
+  WindowsIniFileStorage files;
+  return ::vistrel::MergeStoredSettings(files, state, window);
 }
 
 FileFault SettingsServicesWin::SaveSettings(const SettingsProgramState& state, MainWindow& window) {

@@ -18,7 +18,9 @@ class SettingsServicesWin final : public SettingsServices {
   int OsVersionCode() override;
   std::string ProgramFolder() override;
   bool Ask(const std::string& caption, const std::string& text) override;
+  bool AskNoByDefault(const std::string& caption, const std::string& text) override;
   void Inform(const std::string& caption, const std::string& text) override;
+  Retry AskRetry(const std::string& caption, const std::string& text) override;
   ChosenFiles ChooseFiles(const OpenFileRequest& request) override;
   std::optional<std::uint64_t> FileSize(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
@@ -26,7 +28,8 @@ class SettingsServicesWin final : public SettingsServices {
   void Sleep(int milliseconds) override;
 
   std::string PrepareSettingsDirectory() override;
-  void LoadSettings(SettingsProgramState& state, MainWindow& window) override;
+  FileFault LoadSettings(SettingsProgramState& state, MainWindow& window) override;
+  FileFault MergeStoredSettings(SettingsProgramState& state, MainWindow& window) override;
   FileFault SaveSettings(const SettingsProgramState& state, MainWindow& window) override;
   std::string ExpandEnvironmentText(const std::string& text) override;
   void ApplyTheme(const std::string& themePath) override;

@@ -68,6 +68,35 @@ inline constexpr char kSaveFailedAccessDenied[] = "Der Zugriff auf die Datei ode
 inline constexpr char kSaveFailedDiskFull[] = "Der Datenträger ist voll.";
 inline constexpr char kSaveFailedNotFound[] = "Der Ordner ist nicht vorhanden.";
 inline constexpr char kSaveFailedOther[] = "Die Datei konnte nicht geschrieben werden.";
+inline constexpr char kFileIsFolder[] = "Unter diesem Namen liegt ein Ordner, keine Datei.";
+inline constexpr char kFileTooLarge[] =
+    "Die Datei ist größer als 256 MB. So groß wird keine Einstellungsdatei; vielleicht hat ein "
+    "anderes Programm etwas an sie angehängt.";
+inline constexpr char kFileReadError[] =
+    "Die Datei konnte nicht vollständig gelesen werden: Der Datenträger oder die Verbindung zu ihm "
+    "meldet einen Fehler.";
+inline constexpr char kFileNotRead[] = "Die Datei konnte nicht gelesen werden.";
+
+// At start-up, when the settings file is there but cannot be read; the file's path and one of
+// the reasons come between the two texts.
+inline constexpr char kUnreadCaption[] = "Einstellungen";
+inline constexpr char kUnreadAtStart[] = "Die gespeicherten Einstellungen konnten nicht gelesen werden: ";
+inline constexpr char kUnreadChoices[] =
+    "\"Wiederholen\" liest die Datei erneut, etwa nachdem Sie das andere Programm geschlossen haben.\r\n"
+    "\"Weiter\" startet mit einer leeren Liste. Die gespeicherte Datei bleibt erhalten: \"Übernehmen\" "
+    "liest sie vorher noch einmal und überschreibt sie nicht ohne Ihre Zustimmung.\r\n"
+    "\"Abbrechen\" beendet das Programm.";
+// "Übernehmen" when the file still cannot be read; path and reason come between the texts.
+inline constexpr char kReplaceUnread[] = "Die gespeicherten Einstellungen können immer noch nicht gelesen werden: ";
+inline constexpr char kReplaceUnreadQuestion[] =
+    "Sollen sie durch die Liste in diesem Fenster ersetzt werden? Alle dort gespeicherten Themes "
+    "und Einstellungen gehen dabei verloren.";
+// "Übernehmen" when the file could be read now: its themes join the window's list first.
+inline constexpr char kMergedCaption[] = "Einstellungen";
+inline constexpr char kMergedStored[] =
+    "Die gespeicherten Einstellungen konnten jetzt gelesen werden. Ihre Themes stehen nun am Anfang "
+    "der Liste, die hier hinzugefügten dahinter.\r\n\r\nBitte prüfen Sie die Liste und klicken Sie "
+    "dann erneut auf \"Übernehmen\".";
 inline constexpr char kCloseQuestion[] = "Möchten Sie wirklich alle Änderungen verwerfen ?";
 
 // When the autostart shortcut cannot be written or removed; the Startup folder follows.

@@ -17,6 +17,7 @@
 #include <random>
 #include <set>
 
+#include "common/SealedCopy.h"
 #include "doubles/personalization/Install.h"
 #include "e2e/support/FaultTable.h"
 #include "support/FileIdentity.h"
@@ -647,6 +648,170 @@ TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
   }
   std::printf("[ fault    ] processes spared that named a killed run's id as their creator but were older: %d\n",
               sparedElders);
+}
+
+// A settings file that is there but cannot be read (held with no sharing, a folder of its name,
+// larger than the programs read) is never taken for an empty one. The launcher ends as usual and
+// writes nothing; the settings program says which file and why, reads it again on "Wiederholen",
+// goes on with an empty list on "Weiter", and "Übernehmen" then writes over the file only after
+// a question whose default is "Nein" - or, once the file can be read, shows its themes ahead of
+// the new one first.
+TEST_F(Fault, ASettingsFileThatCannotBeReadIsSaidAndNeverReplacedUnread) {
+  const std::string settingsExe = box_.CopyProgram(kSettingsProgram);
+  WriteFile(box_.Path("Themen\\Neu.theme"), "[Theme]\r\nDisplayName=Neu\r\n");
+  const std::string folder = File();
+  HANDLE reader = INVALID_HANDLE_VALUE;
+  auto letGo = [&] {
+    if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+    reader = INVALID_HANDLE_VALUE;
+  };
+  struct LetGoAtEnd {
+    std::function<void()> letGo;
+    ~LetGoAtEnd() { letGo(); }
+  } letGoAtEnd{letGo};
+  // The file as a tool may leave it: the settings, then zeros beyond the programs' cap (sparse).
+  const long long kTooLarge = 260LL * 1024 * 1024;
+  auto makeTooLarge = [&] {
+    HANDLE file = CreateFileA(File().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    LARGE_INTEGER end{};
+    end.QuadPart = kTooLarge;
+    SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+    CloseHandle(file);
+  };
+  auto head = [&] {
+    if (GetFileAttributesA(File().c_str()) & FILE_ATTRIBUTE_DIRECTORY) return std::string("a folder");
+    HANDLE file = CreateFileA(File().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::string("unreadable");
+    LARGE_INTEGER size{};
+    GetFileSizeEx(file, &size);
+    std::string bytes(OldContent().size(), '\0');
+    DWORD got = 0;
+    ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(file);
+    bytes.resize(got);
+    return bytes + " (" + std::to_string(size.QuadPart) + " bytes)";
+  };
+  struct Case {
+    std::string what;
+    std::function<void()> setUp;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"held with no sharing",
+       [&] { reader = CreateFileA(File().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr); },
+       "anderen Programm"},
+      {"a folder", [&] { DeleteFileA(File().c_str()); CreateDirectoryA(folder.c_str(), nullptr); }, "Ordner"},
+      {"larger than 256 MB", makeTooLarge, "256 MB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Prepare(OldContent());
+    c.setUp();
+    const std::string before = head();
+
+    // The launcher: ends, says nothing, hands over no theme, writes nothing.
+    {
+      Process run(launcher_, Environment());
+      EXPECT_EQ(run.Wait(30s), DWORD{0}) << "the launcher did not end";
+      EXPECT_TRUE(WaitForMessageBox(run.Id(), 0ms) == nullptr);
+      EXPECT_EQ(head(), before);
+      EXPECT_FALSE(FileExists(Log())) << ReadFile(Log());
+      EXPECT_FALSE(FileExists(File() + ".tmp"));
+      PrintFaultRow("launcher, settings file unread: " + c.what, Lifetime(run), head() == before ? "kept" : "changed");
+    }
+
+    // The settings program at start-up.
+    Process settings(settingsExe, {{"APPDATA", box_.Path("AppData")}});
+    HWND box = WaitForMessageBox(settings.Id(), 60s);
+    ASSERT_NE(box, nullptr) << "no message at start-up";
+    const std::string message = MessageBoxText(box);
+    EXPECT_NE(message.find("Die gespeicherten Einstellungen konnten nicht gelesen werden: " + File()), std::string::npos)
+        << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    AnswerMessageBox(box, IDTRYAGAIN);
+    box = WaitForMessageBox(settings.Id(), 60s);
+    ASSERT_NE(box, nullptr) << "\"Wiederholen\" read nothing again";
+    AnswerMessageBox(box, IDCONTINUE);
+    HWND main = WaitForTitledWindow(settings.Id(), kTitle, 60s);
+    ASSERT_NE(main, nullptr);
+    HWND list = GetDlgItem(GetDlgItem(main, kIdBase + kFrame), kIdBase + kList);
+    EXPECT_TRUE(ListViewRows(list).empty());
+    PostClick(GetDlgItem(main, kIdBase + 1));  // "Hinzufügen"
+    HWND dialog = WaitForTitledWindow(settings.Id(), "Theme(s) w\xE4hlen", 30s);
+    ASSERT_NE(dialog, nullptr) << "no open-file dialog";
+    OpenFileDialogChoose(dialog, box_.Path("Themen\\Neu.theme"));
+    ASSERT_TRUE(WaitUntil([&] { return ListViewRows(list).size() == 1; }, 30s));
+    HWND apply = GetDlgItem(main, kIdBase + kApply);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(apply) != FALSE; }, 30s));
+
+    if (c.what == "held with no sharing") {
+      // Let go meanwhile: the first click shows the stored themes ahead of the new one.
+      letGo();
+      PostClick(apply);
+      box = WaitForMessageBox(settings.Id(), 60s);
+      ASSERT_NE(box, nullptr);
+      EXPECT_NE(MessageBoxText(box).find("jetzt gelesen"), std::string::npos) << MessageBoxText(box);
+      AnswerMessageBox(box, IDOK);
+      EXPECT_EQ(ReadFile(File()), OldContent());
+      EXPECT_EQ(ListViewRows(list).size(), 3U);
+      PostClick(apply);
+      EXPECT_EQ(settings.Wait(60s), DWORD{0});
+      const std::string saved = ReadFile(File());
+      for (const std::string& kept : {"Entry0 = " + box_.Path("Themen\\Rot.theme"), "Entry1 = " + NextTheme(),
+                                      "Entry2 = " + box_.Path("Themen\\Neu.theme"),
+                                      std::string("Entry1 = D:\\Bilder\\Berg.jpg*D:\\Bilder\\See.jpg*0")}) {
+        EXPECT_NE(saved.find(kept), std::string::npos) << kept << "\n" << saved;
+      }
+      PrintFaultRow("Uebernehmen after a start with the file " + c.what + ", let go", 0, "merged");
+    } else {
+      // Still unreadable: asked first, "Nein" the default, and "Nein" keeps the file.
+      PostClick(apply);
+      box = WaitForMessageBox(settings.Id(), 60s);
+      ASSERT_NE(box, nullptr);
+      EXPECT_NE(MessageBoxText(box).find("ersetzt werden?"), std::string::npos) << MessageBoxText(box);
+      EXPECT_TRUE(GetWindowLongA(GetDlgItem(box, IDNO), GWL_STYLE) & BS_DEFPUSHBUTTON) << "\"Nein\" is not the default";
+      AnswerMessageBox(box, IDNO);
+      EXPECT_EQ(head(), before);
+      EXPECT_TRUE(IsWindow(main) && IsWindowVisible(main)) << "the window went away";
+      PostMessageA(main, WM_CLOSE, 0, 0);
+      box = WaitForMessageBox(settings.Id(), 60s);  // discard the change?
+      if (box) AnswerMessageBox(box, IDYES);
+      EXPECT_EQ(settings.Wait(60s), DWORD{0});
+      EXPECT_EQ(head(), before);
+      PrintFaultRow("Uebernehmen after a start with the file " + c.what, 0, head() == before ? "kept" : "changed");
+    }
+    RemoveDirectoryA(folder.c_str());
+    DeleteFileA(File().c_str());
+  }
+}
+
+// A complete copy of a write in place, left beside a whole old file by a run that ended before
+// the write began, is put in place by the next start of either program and then removed.
+TEST_F(Fault, ACompleteCopyLeftBesideTheFileIsFinishedByTheNextStartOfEitherProgram) {
+  const std::string settingsExe = box_.CopyProgram(kSettingsProgram);
+  const std::string copied = OldContent() + "[Extra]\r\nKept=1\r\n";
+  const std::string rotatedCopy = Rotated(copied);
+  for (const std::string& program : {kLauncher, kSettingsProgram}) {
+    SCOPED_TRACE(program);
+    Prepare(OldContent());
+    WriteFile(File() + ".tmp", SealedCopy(copied));
+    if (program == kLauncher) {
+      DeleteFileA(NextTheme().c_str());  // the run ends right after its write
+      Process run(launcher_, Environment());
+      EXPECT_EQ(run.Wait(30s), DWORD{0});
+      EXPECT_EQ(ReadFile(File()), rotatedCopy);
+    } else {
+      Process settings(settingsExe, {{"APPDATA", box_.Path("AppData")}});
+      HWND main = WaitForTitledWindow(settings.Id(), kTitle, 60s);
+      ASSERT_NE(main, nullptr);
+      EXPECT_EQ(ReadFile(File()), copied);
+      PostMessageA(main, WM_CLOSE, 0, 0);
+      EXPECT_EQ(settings.Wait(60s), DWORD{0});
+    }
+    EXPECT_FALSE(FileExists(File() + ".tmp")) << "the copy stayed";
+  }
 }
 
 // "Übernehmen" keeps what the user did not change: entries with characters that Windows-1252

@@ -108,11 +108,13 @@ class PackAndPngRun {
     for (const char* name : {"a.png", "B.PNG", "c.jpg", "d.gif"}) WriteFile(box_.Path("Bilder\\") + name, "x");
     pack_ = box_.Path("Themen\\Gruen.themepack");
     CopyFileA((SourceDir() + "tests\\data\\packs\\named.themepack").c_str(), pack_.c_str(), FALSE);
+    const std::string greek = box_.Path("Themen\\Griechisch.themepack");
+    CopyFileA((SourceDir() + "tests\\data\\packs\\unicode.themepack").c_str(), greek.c_str(), FALSE);
     const std::string theme = box_.Path("Themen\\Wald.theme");
     WriteFile(theme, "[Control Panel\\Desktop]\r\nWallpaper=" + box_.Path("Bilder\\Wald.png") +
                          "\r\n[VisualStyles]\r\nPath=C:\\Styles\\Waldig.msstyles\r\n");
     WriteFile(box_.Path("AppData\\Vistrel\\Vistrel.ini"),
-              "[LastChange]\r\nCurrentThemeNumber=0\r\n[Themes]\r\nEntry0=" + pack_ + "\r\nEntry1=" + theme + "\r\n");
+              "[LastChange]\r\nCurrentThemeNumber=0\r\n[Themes]\r\nEntry0=" + pack_ + "\r\nEntry1=" + theme + "\r\nEntry2=" + greek + "\r\n");
     const std::string exe = box_.CopyProgram("Vistrel.exe");
     process_.emplace(exe, std::map<std::string, std::string>{{"APPDATA", box_.Path("AppData")}});
     main_ = WaitForTitledWindow(process_->Id(), "Vistrel v1.6", 20s);
@@ -164,6 +166,15 @@ TEST(PackAndPngPreview, StatusAndPictureOfAPackAndOfAPngTheme) {
   ASSERT_TRUE(face);
   EXPECT_TRUE(Near(face->At(face->width / 2, face->height / 2), 0x64142D, 1))
       << std::hex << face->At(face->width / 2, face->height / 2);
+
+  // A pack whose theme (UTF-16) names its picture in Greek: that picture (blue), not the one
+  // before it.
+  run.Select(2);
+  EXPECT_TRUE(WaitUntil([&] { return run.Style() == "Griechisch"; }, 10s)) << run.Style();
+  EXPECT_TRUE(WaitUntil([&] {
+    face = WindowPixels(preview);
+    return face && face->At(face->width / 2, face->height / 2) == 0x0000E0u;
+  }, 10s)) << (face ? face->At(face->width / 2, face->height / 2) : 0u);
 
   PostMessageA(run.Main(), WM_CLOSE, 0, 0);
   EXPECT_EQ(run.Program().Wait(10s), DWORD{0});

@@ -11,6 +11,10 @@ class FakeFile final : public StoredFile {
   ~FakeFile() override { --storage_.openHandles; }
 
   bool ReadAll(std::string& bytes) override {
+    if (const auto fails = storage_.unreadable.find(path_); fails != storage_.unreadable.end()) {
+      storage_.lastFault = fails->second;
+      return false;
+    }
     const auto found = storage_.files.find(path_);
     if (found == storage_.files.end()) return false;
     bytes = found->second;
@@ -61,6 +65,7 @@ IniFileStorage::Opened FakeFileStorage::OpenExisting(const std::string& path) {
   const std::string real = Resolve(path);
   if (!files.contains(real)) return {Refuse(FileFault::NotFound), false};
   if (locked.contains(real)) return {Refuse(FileFault::InUse), false};
+  if (const auto refused = unopenable.find(real); refused != unopenable.end()) return {Refuse(refused->second), false};
   if (readOnly.contains(real)) lastFault = FileFault::ReadOnly;
   if (ReaderKeepsWritersOut(real)) lastFault = FileFault::InUse;
   return {Handle(real), readOnly.contains(real) || ReaderKeepsWritersOut(real)};
@@ -72,6 +77,7 @@ std::unique_ptr<StoredFile> FakeFileStorage::HoldForReplacing(const std::string&
   if (missing) return Refuse(FileFault::NotFound);
   if (readOnly.contains(real)) return Refuse(FileFault::ReadOnly);
   if (locked.contains(real) || ReaderKeepsWritersOut(real)) return Refuse(FileFault::InUse);
+  if (const auto refused = unopenable.find(real); refused != unopenable.end()) return Refuse(refused->second);
   return Handle(real);
 }
 

@@ -273,9 +273,12 @@ TEST(IniFile, AReadFinishesAWriteThatWasCutOff) {
     bool keepsWritersOut;  // a reader holds the file
     std::string read;
     std::map<std::string, std::string> after;
+    int copyHeldForPauses = 0;  // the copy is held by its writer so long (-1: throughout)
   };
   const Case cases[] = {
       {"a complete copy", sealed, false, kNew, {{kPath, kNew}}},
+      {"a complete copy, held a moment by a writer just ended", sealed, false, kNew, {{kPath, kNew}}, 2},
+      {"a copy that its writer keeps making", sealed, false, kCut, {{kPath, kCut}, {kTemporary, sealed}}, -1},
       {"a complete copy, the file held by a reader", sealed, true, kNew, {{kPath, kCut}, {kTemporary, sealed}}},
       {"a copy cut off before its seal", sealed.substr(0, sealed.size() - 1), false, kCut, {{kPath, kCut}}},
       {"a copy with a byte changed", "X" + sealed.substr(1), false, kCut, {{kPath, kCut}}},
@@ -287,6 +290,10 @@ TEST(IniFile, AReadFinishesAWriteThatWasCutOff) {
     storage.files[kPath] = kCut;
     storage.files[kTemporary] = c.beside;
     if (c.keepsWritersOut) storage.heldByReader[kPath] = false;
+    if (c.copyHeldForPauses != 0) storage.locked.insert(kTemporary);
+    storage.onPause = [&] {
+      if (storage.pauses == c.copyHeldForPauses) storage.locked.clear();
+    };
     IniFile ini(storage);
     ASSERT_TRUE(ini.OpenIniFile(kPath));
     EXPECT_EQ(ini.ContentRead(), c.read);

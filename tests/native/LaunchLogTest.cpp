@@ -53,7 +53,11 @@ TEST(LaunchLog, TheLineSaysWhatTheRunDidInUtf8) {
   leftOut.themeHandedOver.clear();
   leftOut.changeLeftOut = "Einstellungen nicht schreibbar";
   leftOut.noThemeReason = "Wechsel nicht gespeichert";
+  LaunchRecord unreadable = nothing;
+  unreadable.settingsFault = FileFault::InUse;
   const Case cases[] = {
+      {"settings unreadable", unreadable,
+       "2026-12-13 07:45:12; Einstellungen nicht lesbar (von einem anderen Programm gesperrt): nichts ge\xC3\xA4ndert"},
       {"due, handed over", DueRun(),
        "2026-12-13 07:45:12; f\xC3\xA4llig (letzter Wechsel am 12.; alle 1 Tag; heute der 13.); Theme \xC3\xBC"
        "bergeben: C:\\Themen\\Gr\xC3\xBCn.theme; Anpassungsfenster gefunden, nach 2100 ms verborgen, "

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ImageFixtures.h"
+#include "PackFixtures.h"
 
 namespace vistrel {
 namespace {
@@ -82,8 +83,20 @@ std::vector<std::pair<const char*, ByteVector>> FilesOfManySteps() {
   codestream.codestream = true;
   fixtures::JpegOptions progressive;
   progressive.progressive = true;
+  std::vector<std::uint16_t> samples;
+  for (const std::uint8_t value : picture.pixels) samples.push_back(value);
+  fixtures::PngOptions interlaced;
+  interlaced.interlaced = true;
+  // A pack whose picture the search finds after entries that are no picture.
+  std::vector<fixtures::PackFile> pack = {{"Probe.theme", fixtures::ThemeFile("")}};
+  for (int i = 0; i < 50; ++i) pack.push_back({"DesktopBackground\\" + std::to_string(i) + ".txt", ByteVector(5000, 'x')});
+  pack.push_back({"DesktopBackground\\Bild.jpg", fixtures::EncodeJpeg(picture)});
   return {
       {"BMP", EncodeBmp(picture)},
+      {"PNG", fixtures::EncodePng(picture.width, picture.height, samples, {})},
+      {"interlaced PNG", fixtures::EncodePng(picture.width, picture.height, samples, interlaced)},
+      {"uncompressed theme pack", fixtures::MakeCabinet(pack)},
+      {"MSZIP theme pack", fixtures::MakeCabinet(pack, true)},
       {"baseline JPEG", fixtures::EncodeJpeg(picture)},
       {"progressive JPEG", fixtures::EncodeJpeg(picture, progressive)},
       {"tiled JP2", fixtures::EncodeJpeg2000(picture, tiled)},

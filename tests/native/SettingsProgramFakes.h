@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "FakeFileStorage.h"
 #include "settings/MainWindow.h"
+#include "settings/SettingsFile.h"
 #include "settings/SettingsProgram.h"
 #include "settings/SettingsServices.h"
 
@@ -140,6 +142,11 @@ class FakeServices : public SettingsServices {
   int storedThemeNumber = 0;
   // What SaveSettings reports.
   FileFault saveFault = FileFault::None;
+  // When set, the settings file really is read, merged and written, in this storage (with
+  // day 13 as today), and the fields above play no part.
+  FakeFileStorage* settingsFiles = nullptr;
+  // Answers to AskRetry in turn; without one, Cancel.
+  std::deque<Retry> retryAnswers;
 
   int OsVersionCode() override { return osVersionCode; }
   std::string ProgramFolder() override { return programFolder; }
@@ -151,9 +158,25 @@ class FakeServices : public SettingsServices {
     answers.pop_front();
     return yes;
   }
+  bool AskNoByDefault(const std::string& caption, const std::string& text) override {
+    log_.push_back("AskNoByDefault " + caption);
+    questions.push_back({caption, text});
+    if (answers.empty()) return false;
+    const bool yes = answers.front();
+    answers.pop_front();
+    return yes;
+  }
   void Inform(const std::string& caption, const std::string& text) override {
     messages.push_back({caption, text});
     log_.push_back("Inform " + caption);
+  }
+  Retry AskRetry(const std::string& caption, const std::string& text) override {
+    log_.push_back("AskRetry " + caption);
+    messages.push_back({caption, text});
+    if (retryAnswers.empty()) return Retry::Cancel;
+    const Retry answer = retryAnswers.front();
+    retryAnswers.pop_front();
+    return answer;
   }
   ChosenFiles ChooseFiles(const OpenFileRequest& request) override {
     fileRequests.push_back(request);
@@ -173,14 +196,21 @@ class FakeServices : public SettingsServices {
   }
   void Sleep(int milliseconds) override { log_.push_back("Sleep " + std::to_string(milliseconds)); }
   std::string PrepareSettingsDirectory() override { return "C:\\AppData\\Vistrel\\"; }
-  void LoadSettings(SettingsProgramState& state, MainWindow& window) override {
+  FileFault LoadSettings(SettingsProgramState& state, MainWindow& window) override {
     log_.push_back("LoadSettings");
+    if (settingsFiles) return ::vistrel::LoadSettings(*settingsFiles, state, window);
     for (const std::string& row : storedRows) window.AppendRow(row);
     state.storedTexts = storedTexts;
     state.currentThemeNumber = storedThemeNumber;
+    return FileFault::None;
   }
-  FileFault SaveSettings(const SettingsProgramState& state, MainWindow&) override {
+  FileFault MergeStoredSettings(SettingsProgramState& state, MainWindow& window) override {
+    log_.push_back("MergeStoredSettings");
+    return settingsFiles ? ::vistrel::MergeStoredSettings(*settingsFiles, state, window) : FileFault::None;
+  }
+  FileFault SaveSettings(const SettingsProgramState& state, MainWindow& window) override {
     log_.push_back("SaveSettings " + std::to_string(state.currentThemeNumber));
+    if (settingsFiles) return ::vistrel::SaveSettings(*settingsFiles, state, window, 13);
     return saveFault;
   }
   std::string ExpandEnvironmentText(const std::string& text) override {

@@ -267,3 +267,62 @@ TEST_F(IniFileOnDisk, ALinkStaysALinkAndItsTargetGetsTheContent) {
 
 }  // namespace
 }  // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+// Each way the file can be there and unreadable gets its own reason, and none is taken for a
+// missing file. The large file is sparse: made in an instant, measured before anything is read.
+TEST_F(IniFileOnDisk, AFileThatIsThereButCannotBeReadSaysWhy) {
+  // A name of its own: the other tests leave links and targets around the settings file's.
+  const std::string path = dir_ + "Unlesbar.ini";
+  struct Case {
+    const char* what;
+    std::function<HANDLE()> make;  // returns a handle to close afterwards, or none
+    FileFault fault;
+  };
+  const Case cases[] = {
+      {"missing", [&] { DeleteFileA(path.c_str()); return INVALID_HANDLE_VALUE; }, FileFault::NotFound},
+      {"held with no sharing",
+       [&] { return CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr); },
+       FileFault::InUse},
+      {"a folder",
+       [&] {
+         DeleteFileA(path.c_str());
+         CreateDirectoryA(path.c_str(), nullptr);
+         return INVALID_HANDLE_VALUE;
+       },
+       FileFault::Folder},
+      {"larger than the cap",
+       [&] {
+         HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+         LARGE_INTEGER end{};
+         end.QuadPart = WindowsIniFileStorage::kLargestReadableFile + 1;
+         SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+         SetEndOfFile(file);
+         CloseHandle(file);
+         return INVALID_HANDLE_VALUE;
+       },
+       FileFault::TooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << kOld;
+    HANDLE holder = c.make();
+    WindowsIniFileStorage storage;
+    IniFile ini(storage);
+    EXPECT_FALSE(ini.OpenIniFile(path));
+    EXPECT_EQ(ini.LastFault(), c.fault);
+    // "Übernehmen" on a folder names it too.
+    if (c.fault == FileFault::Folder) {
+      EXPECT_FALSE(ini.CreateIniFile(path));
+      EXPECT_EQ(ini.LastFault(), FileFault::Folder);
+    }
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+    RemoveDirectoryA(path.c_str());
+    DeleteFileA(path.c_str());
+  }
+}
+
+}  // namespace
+}  // namespace vistrel

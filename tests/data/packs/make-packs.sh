@@ -6,6 +6,7 @@
 #   first.deskthemepack  the theme names a wallpaper outside the pack: the first picture of
 #                        DesktopBackground\ (a blue PNG, after a file that is no picture)
 #   nopicture.themepack  a theme and a sound, no picture
+#   unicode.themepack    (below) a picture named in Greek, a UTF-16 theme
 # continued-nowhere.themepack is no made fixture: the fuzz target found it (a data block that
 # says it continues in a next cabinet), and it is kept byte for byte.
 set -euo pipefail
@@ -42,3 +43,13 @@ cd "$work/none"
 theme "Leise" '' 'C:\Styles\Plain' > Leise.theme
 printf 'RIFF\4\0\0\0WAVE' > Klang.wav
 pack nopicture.themepack Leise.theme Klang.wav
+
+# unicode.themepack: made as Windows makes packs, a UTF-16 theme file and UTF-8 flagged entry
+# names; the theme names DesktopBackground\Ωmega.bmp (blue), which comes after Alpha.bmp (red).
+mkdir -p "$work/unicode/DesktopBackground"
+cd "$work/unicode"
+{ printf '\xFF\xFE'; theme "Griechisch" '%ThemeDir%DesktopBackground\ωMEGA.BMP' 'C:\Styles\Griechisch.msstyles' |
+  iconv -f UTF-8 -t UTF-16LE; } > Griechisch.theme
+convert -size 24x16 xc:'#D00000' BMP3:DesktopBackground/Alpha.bmp
+convert -size 24x16 xc:'#0000E0' BMP3:DesktopBackground/Ωmega.bmp
+pack unicode.themepack Griechisch.theme DesktopBackground/Alpha.bmp DesktopBackground/Ωmega.bmp

@@ -1,0 +1,174 @@
+#include "image/ThemePackText.h"
+
+#include "common/Cp1252.h"
+
+namespace vistrel {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// The code point that starts at `i`; a stray, overlong, surrogate or cut-off sequence gives
+// nothing and one byte is taken.
+std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i++]);
+  if (lead < 0x80) return lead;
+  std::size_t length = 0;
+  char32_t c = 0, least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 1, c = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 2, c = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 3, c = lead & 0x07, least = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (text.size() - i < length) return std::nullopt;
+  for (std::size_t k = 0; k < length; ++k) {
+    const auto b = static_cast<unsigned char>(text[i + k]);
+    if ((b & 0xC0) != 0x80) return std::nullopt;
+    c = (c << 6) | (b & 0x3F);
+  }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  i += length;
+  return c;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string Utf8Cleaned(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) AppendUtf8(out, NextUtf8(text, i).value_or(kReplacement));
+  return out;
+}
+
+bool IsWellFormedUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (!NextUtf8(text, i)) return false;
+  }
+  return true;
+}
+
+std::string FromCp1252(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (const char c : text) AppendUtf8(out, Cp1252ToCodePoint(c));
+  return out;
+}
+
+std::string FromUtf16(std::string_view bytes, bool bigEndian) {
+  auto unit = [&](std::size_t i) -> char32_t {
+    const auto first = static_cast<unsigned char>(bytes[i]), second = static_cast<unsigned char>(bytes[i + 1]);
+    return bigEndian ? (first << 8) | second : (second << 8) | first;
+  };
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  for (; i + 1 < bytes.size(); i += 2) {
+    char32_t c = unit(i);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
+      const char32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+    }
+    AppendUtf8(out, c);  // an unpaired surrogate becomes U+FFFD there
+  }
+  if (i < bytes.size()) AppendUtf8(out, kReplacement);
+  return out;
+}
+
+// Lower case for the alphabets of Europe, by the Unicode pairs; other characters as they are.
+char32_t FoldCase(char32_t c) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c | 1;
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return c % 2 ? c + 1 : c;
+  if (c == 0x178) return 0xFF;
+  if (c == 0x386) return 0x3AC;
+  if (c >= 0x388 && c <= 0x38A) return c + 0x25;
+  if (c == 0x38C) return 0x3CC;
+  if (c == 0x38E || c == 0x38F) return c + 0x3F;
+  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;
+  if (c == 0x3C2) return 0x3C3;  // final sigma: both are capital sigma
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+  if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x52F)) return c | 1;
+  if (c == 0x4C0) return 0x4CF;
+  if (c >= 0x4C1 && c <= 0x4CE) return c % 2 ? c + 1 : c;
+  return c;
+}
+
+bool StartsWith(std::u32string_view text, std::u32string_view start) {
+  return text.size() >= start.size() && text.substr(0, start.size()) == start;
+}
+
+}  // namespace
+
+std::string CabinetNameAsUtf8(std::string_view stored, bool utf8Flag) {
+  return utf8Flag ? Utf8Cleaned(stored) : FromCp1252(stored);
+}
+
+std::string ThemeTextAsUtf8(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE")) return FromUtf16(bytes.substr(2), false);
+  if (bytes.starts_with("\xFE\xFF")) return FromUtf16(bytes.substr(2), true);
+  if (bytes.starts_with("\xEF\xBB\xBF")) return Utf8Cleaned(bytes.substr(3));
+  if (IsWellFormedUtf8(bytes)) return Utf8Cleaned(bytes);  // also NUL, which ASCII may hold
+  return FromCp1252(bytes);
+}
+
+std::u32string FoldedPath(std::string_view utf8) {
+  std::u32string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t c = NextUtf8(utf8, i).value_or(kReplacement);
+    out += c == U'/' ? U'\\' : FoldCase(c);
+  }
+  return out;
+}
+
+std::optional<std::u32string> PathUnderPackRoot(std::u32string_view folded) {
+  constexpr std::u32string_view kThemeDir = U"%themedir%";
+  constexpr std::u32string_view kInstalled = U"\\microsoft\\windows\\themes\\";
+  std::u32string_view rest = folded;
+  if (StartsWith(rest, kThemeDir)) {
+    rest.remove_prefix(kThemeDir.size());
+  } else if (const std::size_t at = rest.rfind(kInstalled); at != std::u32string_view::npos) {
+    rest.remove_prefix(at + kInstalled.size());
+    const std::size_t themeFolderEnd = rest.find(U'\\');
+    if (themeFolderEnd == std::u32string_view::npos) return std::nullopt;
+    rest.remove_prefix(themeFolderEnd + 1);
+  } else if (rest.starts_with(U'\\') || rest.starts_with(U'%') || rest.find(U':') != std::u32string_view::npos) {
+    return std::nullopt;
+  }
+  while (rest.starts_with(U'\\')) rest.remove_prefix(1);
+  while (rest.starts_with(U".\\")) rest.remove_prefix(2);
+  if (rest.empty()) return std::nullopt;
+  return std::u32string(rest);
+}
+
+std::u32string_view FileNameOf(std::u32string_view folded) {
+  const std::size_t slash = folded.rfind(U'\\');
+  return slash == std::u32string_view::npos ? folded : folded.substr(slash + 1);
+}
+
+}  // namespace vistrel
