@@ -881,8 +881,9 @@ TEST_F(Fault, UebernehmenKeepsWhatTheUserDidNotChange) {
 }
 
 // A theme path with a NUL before ".theme" and an executable of the name before it: the launcher
-// treats it as a missing theme and hands nothing to the shell (the executable, a stand-in that
-// logs its start, never runs). The rotation still moves on.
+// treats it as a theme that cannot be handed over and hands nothing of it to the shell (the
+// executable, a stand-in that logs its start, never runs). The rotation moves on past it to the
+// theme after it, here (wrapping) the first.
 TEST_F(Fault, APathWithANulReachesNoShell) {
   const std::string executable = box_.Path("Themen\\Q.exe");
   ASSERT_TRUE(CopyFileA((doubles::StandInDir() + "PersonalizationHostDouble.exe").c_str(), executable.c_str(), FALSE));
@@ -893,7 +894,7 @@ TEST_F(Fault, APathWithANulReachesNoShell) {
   Process run(launcher_, Environment());
   EXPECT_EQ(run.Wait(60s), DWORD{0});
   const bool nothingStarted = doubles::ReadLog(Log()).empty();
-  const bool moved = ReadFile(File()).find("CurrentThemeNumber = 1") != std::string::npos;
+  const bool moved = ReadFile(File()).find("CurrentThemeNumber = 0") != std::string::npos;
   PrintFaultRow("theme path with a NUL before .theme", Lifetime(run),
                 std::string(moved ? "new" : "other") + (nothingStarted ? ", nothing started" : ", something started"));
   EXPECT_TRUE(nothingStarted) << ::testing::PrintToString(doubles::ReadLog(Log()));
