@@ -8,9 +8,10 @@ Serves the files of BACKING read-only at MOUNTPOINT (python3-fusepy). By their n
   failsN-NAME      the same past the first N bytes
   hangs-NAME       reads answer nothing while the file OFFLINE_FLAG exists, as a share that
                    does not answer; they go on once it is removed
-Reads reach this script as asked (direct_io): no read-ahead of the kernel mixes them. Everything
-else behaves. Only reads misbehave: Wine's server opens and looks at files itself,
-and an open or a look that hangs would stall every Wine process.
+Everything else behaves. Only reads misbehave: Wine's server opens and looks at files itself,
+and an open or a look that hangs would stall every Wine process. So "hangs-" files bypass the
+kernel's page cache (direct_io): an open of a cached file waits for a page whose read hangs. The
+others keep it, so that they can be mapped, as a program may map a file of a share.
 """
 import errno
 import os
@@ -42,12 +43,14 @@ class MisbehavingShare(Operations):
     def readdir(self, path, fh):
         return [".", ".."] + os.listdir(self._real(path))
 
-    def open(self, path, flags):
-        if flags & (os.O_WRONLY | os.O_RDWR):
+    def open(self, path, fi):
+        if fi.flags & (os.O_WRONLY | os.O_RDWR):
             raise FuseOSError(errno.EROFS)
-        return os.open(self._real(path), os.O_RDONLY)
+        fi.fh = os.open(self._real(path), os.O_RDONLY)
+        fi.direct_io = 1 if os.path.basename(path).startswith("hangs-") else 0
+        return 0
 
-    def read(self, path, size, offset, fh):
+    def read(self, path, size, offset, fi):
         name = os.path.basename(path)
         failing = FAILS.match(name)
         if failing:
@@ -58,10 +61,10 @@ class MisbehavingShare(Operations):
             # Polled rather than waited on: the flag is a file the Windows side makes and removes.
             while os.path.exists(self.offline):
                 self.released.wait(0.05)
-        return os.pread(fh, size, offset)
+        return os.pread(fi.fh, size, offset)
 
-    def release(self, path, fh):
-        os.close(fh)
+    def release(self, path, fi):
+        os.close(fi.fh)
         return 0
 
     def statfs(self, path):
@@ -73,5 +76,5 @@ class MisbehavingShare(Operations):
 
 if __name__ == "__main__":
     backing, mountpoint, offline = sys.argv[1:4]
-    FUSE(MisbehavingShare(backing, offline), mountpoint, foreground=True, nothreads=False, ro=True, direct_io=True,
-         allow_other=False)
+    FUSE(MisbehavingShare(backing, offline), mountpoint, foreground=True, nothreads=False, ro=True,
+         raw_fi=True)
