@@ -87,6 +87,15 @@ vistrel_wine_test(vistrel_e2e_tests
   LIBRARIES vistrel_common_win oleacc oleaut32
   DEPENDS Vistrel Vistrel_Launch vistrel_dist ${VISTREL_DOUBLE_TARGETS})
 
+# The same tests on a share that fails and hangs on purpose (a FUSE file system shown to Wine as
+# C:\share and as the network drive N:); skipped where it cannot be mounted.
+add_test(NAME vistrel_e2e_tests.share
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/share/run-share-tests.sh ${VISTREL_WINE_RUN}
+    $<TARGET_FILE:vistrel_e2e_tests> ${CMAKE_BINARY_DIR}/wine-test/share)
+set_tests_properties(vistrel_e2e_tests.share PROPERTIES
+  ENVIRONMENT "${VISTREL_WINE_ENV}"
+  FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 1200 SKIP_RETURN_CODE 77)
+
 # The same programs on the system code page of a Russian (1251) and a Japanese (932) Windows:
 # Wine takes it from the locale of each process, which must be installed, so both are made into
 # the build folder. The end-to-end tests that show texts or open files run again there, the

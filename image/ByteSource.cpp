@@ -12,4 +12,11 @@ std::optional<std::size_t> MemorySource::ReadAt(std::uint64_t offset, std::span<
   return count;
 }
 
+std::optional<std::vector<std::uint8_t>> ReadWholeSource(ByteSource& source) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(source.Size()));
+  const std::optional<std::size_t> read = source.ReadAt(0, bytes);
+  if (!read || *read != bytes.size()) return std::nullopt;
+  return bytes;
+}
+
 }  // namespace vistrel

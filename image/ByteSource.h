@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "image/ImageFormat.h"
 
@@ -33,5 +34,9 @@ class MemorySource final : public ByteSource {
  private:
   Bytes bytes_;
 };
+
+// All of the source's bytes, for a decoder that needs the whole file anyway. Nothing when a
+// read fails or the file turns out shorter than its size said (cut short while it was read).
+std::optional<std::vector<std::uint8_t>> ReadWholeSource(ByteSource& source);
 
 }  // namespace vistrel

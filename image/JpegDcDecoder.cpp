@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "image/AreaResampler.h"
@@ -39,12 +41,70 @@ struct HuffmanTable {
   std::array<std::uint8_t, 256> symbols{};
 };
 
+// The file as far as the decoder has got: bytes from memory, or from a source read a chunk at a
+// time as the decoder moves on, so that a progressive file is read from the disk only up to the
+// end of its DC scans. A read that fails fails the decode.
+class JpegInput {
+ public:
+  explicit JpegInput(Bytes file) : loaded_(file), size_(file.size()) {}
+  explicit JpegInput(ByteSource& source) : source_(&source), size_(source.Size()) {}
+
+  // Whether the file holds the bytes before `end`; they are loaded when it does.
+  bool Has(std::size_t end) {
+    if (end <= loaded_.size()) return true;
+    if (!source_ || end > size_) return false;
+    Load(end);
+    return true;
+  }
+  std::uint8_t operator[](std::size_t at) const { return loaded_[at]; }
+  const std::uint8_t* At(std::size_t at) const { return loaded_.data() + at; }
+
+  // Where the next marker (not a stuffed byte, not a fill byte) starts, or the file's end.
+  std::size_t NextMarker(std::size_t from) {
+    for (;;) {
+      while (from < loaded_.size()) {
+        const void* found = std::memchr(loaded_.data() + from, 0xFF, loaded_.size() - from);
+        if (!found) {
+          from = loaded_.size();
+          break;
+        }
+        from = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - loaded_.data());
+        if (!Has(from + 2)) return size_;
+        if (loaded_[from + 1] != 0x00 && loaded_[from + 1] != 0xFF) return from;
+        from += 1;
+      }
+      if (!Has(from + 1)) return size_;
+    }
+  }
+
+ private:
+  // A chunk large enough that the reads cost little beside the decoding.
+  static constexpr std::size_t kChunk = std::size_t{1} << 18;
+
+  void Load(std::size_t end) {
+    // Room for the whole file at once, so that nothing read is ever copied again; only what is
+    // written to takes memory.
+    if (!buffer_) buffer_.reset(new std::uint8_t[size_]);
+    const std::size_t target = std::min<std::uint64_t>(size_, std::max(end, loaded_.size() + kChunk));
+    const std::size_t from = loaded_.size();
+    const std::optional<std::size_t> read =
+        source_->ReadAt(from, std::span<std::uint8_t>(buffer_.get() + from, target - from));
+    if (!read || *read != target - from) Fail();
+    loaded_ = Bytes(buffer_.get(), target);
+  }
+
+  ByteSource* source_ = nullptr;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  Bytes loaded_;
+  std::size_t size_;
+};
+
 // Reads the entropy-coded bits of one scan: stuffed zero bytes dropped, stopping at a marker.
 // Bits wanted beyond the data read as zeros and mark the scan as overrun, which is how libjpeg
 // tells that data is missing.
 class BitReader {
  public:
-  BitReader(Bytes file, std::size_t position) : file_(file), position_(position) {}
+  BitReader(JpegInput& file, std::size_t position) : file_(file), position_(position) {}
 
   std::size_t Position() const { return position_; }
   bool Overrun() const { return overrun_; }
@@ -94,32 +154,20 @@ class BitReader {
     buffer_ = 0;
     count_ = padding_ = 0;
     atMarker_ = false;
-    position_ = NextMarker(file_, position_);
-    if (position_ + 1 >= file_.size() || file_[position_ + 1] != kRst0 + number) Fail();
+    position_ = file_.NextMarker(position_);
+    if (!file_.Has(position_ + 2) || file_[position_ + 1] != kRst0 + number) Fail();
     position_ += 2;
-  }
-
-  // Where the next marker (not a stuffed byte, not a fill byte) starts, or the file's end.
-  static std::size_t NextMarker(Bytes file, std::size_t from) {
-    while (from < file.size()) {
-      const void* found = std::memchr(file.data() + from, 0xFF, file.size() - from);
-      if (!found) return file.size();
-      from = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - file.data());
-      if (from + 1 < file.size() && file[from + 1] != 0x00 && file[from + 1] != 0xFF) return from;
-      from += 1;
-    }
-    return file.size();
   }
 
  private:
   void Fill() {
     while (count_ <= 56) {
       std::uint64_t byte = 0;
-      if (!atMarker_ && position_ < file_.size()) {
+      if (!atMarker_ && file_.Has(position_ + 1)) {
         byte = file_[position_];
         if (byte != 0xFF) {
           ++position_;
-        } else if (position_ + 1 < file_.size() && file_[position_ + 1] == 0x00) {
+        } else if (file_.Has(position_ + 2) && file_[position_ + 1] == 0x00) {
           position_ += 2;
         } else {
           atMarker_ = true;
@@ -133,7 +181,7 @@ class BitReader {
     }
   }
 
-  Bytes file_;
+  JpegInput& file_;
   std::size_t position_;
   std::uint64_t buffer_ = 0;
   int count_ = 0;    // bits in buffer_, from the top
@@ -162,11 +210,11 @@ enum class ColourSpace { Grey, YCbCr, Rgb };
 
 class DcDecoder {
  public:
-  DcDecoder(Bytes file, const StopRequest& stop) : file_(file), stop_(stop) {}
+  DcDecoder(JpegInput& file, const StopRequest& stop) : file_(file), stop_(stop) {}
 
   // Reads the header up to the frame. NotForThisPath for files that go to libjpeg.
   JpegDcOutcome ReadFrame() {
-    if (file_.size() < 4 || file_[0] != 0xFF || file_[1] != kSoi) return JpegDcOutcome::NotForThisPath;
+    if (!file_.Has(4) || file_[0] != 0xFF || file_[1] != kSoi) return JpegDcOutcome::NotForThisPath;
     position_ = 2;
     for (;;) {
       const std::uint8_t marker = NextMarker();
@@ -272,7 +320,7 @@ class DcDecoder {
   }
 
   std::uint8_t Byte() {
-    if (position_ >= file_.size()) Fail();
+    if (!file_.Has(position_ + 1)) Fail();
     return file_[position_++];
   }
   int Word() {
@@ -283,8 +331,8 @@ class DcDecoder {
   // The next marker; bytes before it that are no marker are skipped, as libjpeg does. The end
   // of the file counts as an end marker only where the file had one.
   std::uint8_t NextMarker() {
-    position_ = BitReader::NextMarker(file_, position_);
-    if (position_ + 1 >= file_.size()) Fail();
+    position_ = file_.NextMarker(position_);
+    if (!file_.Has(position_ + 2)) Fail();
     const std::uint8_t marker = file_[position_ + 1];
     position_ += 2;
     if (marker == kEoi) sawEnd_ = true;
@@ -298,7 +346,7 @@ class DcDecoder {
     if (marker == kSoi || marker == kEoi) Fail();
     const std::size_t start = position_;
     const int length = Word();
-    if (length < 2 || start + static_cast<std::size_t>(length) > file_.size()) Fail();
+    if (length < 2 || !file_.Has(start + static_cast<std::size_t>(length))) Fail();
     const std::size_t end = start + static_cast<std::size_t>(length);
     if (marker == kDht) {
       while (position_ < end) ReadHuffmanTable(end);
@@ -316,9 +364,9 @@ class DcDecoder {
       restartInterval_ = Word();
     } else if (marker == kApp0) {
       // As libjpeg, which takes only a segment of at least 14 bytes for JFIF.
-      if (length >= 16 && std::memcmp(file_.data() + position_, "JFIF\0", 5) == 0) sawJfif_ = true;
+      if (length >= 16 && std::memcmp(file_.At(position_), "JFIF\0", 5) == 0) sawJfif_ = true;
     } else if (marker == kApp14) {
-      if (length >= 14 && std::memcmp(file_.data() + position_, "Adobe", 5) == 0) {
+      if (length >= 14 && std::memcmp(file_.At(position_), "Adobe", 5) == 0) {
         sawAdobe_ = true;
         adobeTransform_ = file_[position_ + 11];
       }
@@ -423,7 +471,7 @@ class DcDecoder {
   void ReadScan() {
     const std::size_t start = position_;
     const int length = Word();
-    if (length < 2 || start + static_cast<std::size_t>(length) > file_.size()) Fail();
+    if (length < 2 || !file_.Has(start + static_cast<std::size_t>(length))) Fail();
     const int count = Byte();
     if (count < 1 || count > static_cast<int>(components_.size()) || length != 6 + 2 * count) Fail();
     std::vector<Component*> inScan;
@@ -443,7 +491,7 @@ class DcDecoder {
     position_ = start + static_cast<std::size_t>(length);
     if (spectralStart != 0) {
       // AC coefficients: not needed at 1/8. Their data is passed over to the next marker.
-      position_ = BitReader::NextMarker(file_, position_);
+      position_ = file_.NextMarker(position_);
       return;
     }
     if (spectralEnd != 0 || low > 13) Fail();
@@ -512,7 +560,7 @@ class DcDecoder {
     position_ = bits.Position();
   }
 
-  Bytes file_;
+  JpegInput& file_;
   const StopRequest& stop_;
   std::size_t position_ = 0;
   int width_ = 0;
@@ -533,7 +581,7 @@ class DcDecoder {
 };
 
 template <typename RowSink>
-JpegDcOutcome Decode(Bytes file, int targetWidth, int targetHeight, const StopRequest& stop, RowSink&& sink) {
+JpegDcOutcome Decode(JpegInput& file, int targetWidth, int targetHeight, const StopRequest& stop, RowSink&& sink) {
   try {
     DcDecoder decoder(file, stop);
     const JpegDcOutcome frame = decoder.ReadFrame();
@@ -571,13 +619,17 @@ JpegDcOutcome DecodeJpegEighth(Bytes file, std::optional<RgbImage>& picture) {
     }
   } sink{picture};
   picture.reset();
-  const JpegDcOutcome outcome = Decode(file, 0, 0, StopRequest{}, sink);
+  JpegInput input(file);
+  const JpegDcOutcome outcome = Decode(input, 0, 0, StopRequest{}, sink);
   if (outcome != JpegDcOutcome::Decoded) picture.reset();
   return outcome;
 }
 
-JpegDcOutcome ResampleJpegByDc(Bytes file, int width, int height, std::optional<RgbImage>& picture,
-                               const StopRequest& stop) {
+namespace {
+
+template <typename Input>
+JpegDcOutcome ResampleByDc(Input&& file, int width, int height, std::optional<RgbImage>& picture,
+                           const StopRequest& stop) {
   struct Sink {
     int width, height;
     std::optional<AreaResampler> resampler;
@@ -585,9 +637,22 @@ JpegDcOutcome ResampleJpegByDc(Bytes file, int width, int height, std::optional<
     void Row(int y, const std::uint8_t* rgb) { resampler->AddRow(y, rgb); }
   } sink{width, height, std::nullopt};
   picture.reset();
-  const JpegDcOutcome outcome = Decode(file, width, height, stop, sink);
+  JpegInput input(file);
+  const JpegDcOutcome outcome = Decode(input, width, height, stop, sink);
   if (outcome == JpegDcOutcome::Decoded) picture = sink.resampler->Finish();
   return outcome;
+}
+
+}  // namespace
+
+JpegDcOutcome ResampleJpegByDc(Bytes file, int width, int height, std::optional<RgbImage>& picture,
+                               const StopRequest& stop) {
+  return ResampleByDc(file, width, height, picture, stop);
+}
+
+JpegDcOutcome ResampleJpegByDc(ByteSource& file, int width, int height, std::optional<RgbImage>& picture,
+                               const StopRequest& stop) {
+  return ResampleByDc(file, width, height, picture, stop);
 }
 
 }  // namespace vistrel

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "image/ByteSource.h"
 #include "image/ImageFormat.h"
 #include "image/RgbImage.h"
 #include "image/StopRequest.h"
@@ -32,6 +33,10 @@ JpegDcOutcome DecodeJpegEighth(Bytes file, std::optional<RgbImage>& picture);
 // 1/8 picture would be too small for that size (see ChooseJpegScale). Broken once `stop` says
 // so (asked before each row of blocks of a scan).
 JpegDcOutcome ResampleJpegByDc(Bytes file, int width, int height, std::optional<RgbImage>& picture,
+                               const StopRequest& stop = {});
+// The same, reading the file as the scans need it: a file whose DC is complete before its end
+// is read no further. A read that fails is Broken.
+JpegDcOutcome ResampleJpegByDc(ByteSource& file, int width, int height, std::optional<RgbImage>& picture,
                                const StopRequest& stop = {});
 
 }  // namespace vistrel

@@ -218,6 +218,16 @@ int ChooseJpegScale(int width, int height, int targetWidth, int targetHeight) {
   return 8;
 }
 
+namespace {
+
+std::optional<RgbImage> ResampleByLibjpeg(Bytes file, int width, int height, bool fullSize, const StopRequest& stop) {
+  ResamplingReceiver receiver(width, height);
+  if (!DecodeJpeg(file, width, height, fullSize, stop, receiver)) return std::nullopt;
+  return receiver.Finish();
+}
+
+}  // namespace
+
 std::optional<RgbImage> ResampleJpeg(Bytes file, int width, int height, bool fullSize,
                                      const StopRequest& stop) {
   if (!fullSize) {
@@ -226,9 +236,16 @@ std::optional<RgbImage> ResampleJpeg(Bytes file, int width, int height, bool ful
     std::optional<RgbImage> picture;
     if (ResampleJpegByDc(file, width, height, picture, stop) != JpegDcOutcome::NotForThisPath) return picture;
   }
-  ResamplingReceiver receiver(width, height);
-  if (!DecodeJpeg(file, width, height, fullSize, stop, receiver)) return std::nullopt;
-  return receiver.Finish();
+  return ResampleByLibjpeg(file, width, height, fullSize, stop);
+}
+
+std::optional<RgbImage> ResampleJpeg(ByteSource& file, int width, int height, const StopRequest& stop) {
+  std::optional<RgbImage> picture;
+  if (ResampleJpegByDc(file, width, height, picture, stop) != JpegDcOutcome::NotForThisPath) return picture;
+  // libjpeg's paths need every byte up to the last scan, which is about the whole file.
+  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeSource(file);
+  if (!bytes || IsStopRequested(stop)) return std::nullopt;
+  return ResampleByLibjpeg(*bytes, width, height, false, stop);
 }
 
 }  // namespace vistrel

@@ -4,6 +4,7 @@
 // which is what the area resampler would have made of it.
 #include <optional>
 
+#include "image/ByteSource.h"
 #include "image/ImageFormat.h"
 #include "image/RgbImage.h"
 #include "image/StopRequest.h"
@@ -25,5 +26,9 @@ int ChooseJpegScale(int width, int height, int targetWidth, int targetHeight);
 // asked with every batch of rows and every row of blocks that libjpeg reads.
 std::optional<RgbImage> ResampleJpeg(Bytes file, int width, int height, bool fullSize = false,
                                      const StopRequest& stop = {});
+
+// The same for a file read as it is needed: a progressive file only up to the end of its DC
+// scans, any other whole before libjpeg sees it. Nothing too when a read fails.
+std::optional<RgbImage> ResampleJpeg(ByteSource& file, int width, int height, const StopRequest& stop = {});
 
 }  // namespace vistrel

@@ -2,6 +2,8 @@
 
 #include <spng.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -11,10 +13,62 @@
 namespace vistrel {
 namespace {
 
-// Ancillary chunks (text, ICC profiles, Exif) are not needed for the picture; these bound what
-// libspng keeps of them, so that a file cannot make it hold more than a few megabytes.
+// Chunks the preview does not use never reach libspng, which would read text, XMP, Exif and
+// ICC profiles whole (inflating compressed ones) and give up at its limits on chunk size and
+// count: a picture with a large XMP packet or thousands of text chunks would show nothing.
+// These limits only bound what could still be kept of what passes.
 constexpr std::size_t kMaxPngChunkBytes = 4u * 1024 * 1024;
 constexpr std::size_t kMaxPngChunkCache = 8u * 1024 * 1024;
+
+// The parts of the file libspng is given, in order: the signature, then the critical chunks
+// (an unknown critical chunk too, which libspng must refuse) and tRNS, each whole; anything that
+// does not parse as a chunk is passed on as it is, so that a damaged file stays damaged.
+struct ChunkStream {
+  Bytes file;
+  std::vector<std::pair<std::size_t, std::size_t>> spans;  // offset, length
+  std::size_t span = 0;
+  std::size_t at = 0;  // within the span
+};
+
+bool IsKept(const std::uint8_t* type) {
+  const bool critical = (type[0] & 0x20) == 0;
+  return critical || std::memcmp(type, "tRNS", 4) == 0;
+}
+
+void MapChunks(ChunkStream& stream) {
+  const Bytes file = stream.file;
+  std::size_t at = std::min<std::size_t>(8, file.size());
+  stream.spans.push_back({0, at});
+  while (file.size() - at >= 12) {
+    const std::uint8_t* header = file.data() + at;
+    const std::uint64_t length = std::uint64_t{header[0]} << 24 | header[1] << 16 | header[2] << 8 | header[3];
+    if (length > file.size() - at - 12) break;
+    const std::size_t whole = static_cast<std::size_t>(length) + 12;
+    if (IsKept(header + 4)) {
+      if (!stream.spans.empty() && stream.spans.back().first + stream.spans.back().second == at) {
+        stream.spans.back().second += whole;
+      } else {
+        stream.spans.push_back({at, whole});
+      }
+    }
+    at += whole;
+  }
+  if (at < file.size()) stream.spans.push_back({at, file.size() - at});
+}
+
+int ReadChunks(spng_ctx*, void* user, void* into, std::size_t length) {
+  auto& stream = *static_cast<ChunkStream*>(user);
+  auto* out = static_cast<std::uint8_t*>(into);
+  while (length > 0) {
+    if (stream.span >= stream.spans.size()) return SPNG_IO_EOF;
+    const auto [offset, size] = stream.spans[stream.span];
+    const std::size_t count = std::min(length, size - stream.at);
+    std::memcpy(out, stream.file.data() + offset + stream.at, count);
+    out += count, length -= count, stream.at += count;
+    if (stream.at == size) stream.span += 1, stream.at = 0;
+  }
+  return 0;
+}
 
 struct ContextDeleter {
   void operator()(spng_ctx* context) const { spng_ctx_free(context); }
@@ -22,16 +76,24 @@ struct ContextDeleter {
 using Context = std::unique_ptr<spng_ctx, ContextDeleter>;
 
 struct Opened {
+  std::unique_ptr<ChunkStream> stream;
   Context context;
   spng_ihdr header{};
   bool alpha = false;  // an alpha channel or a tRNS chunk: decoded as RGBA and put over black
 };
 
+// Neither the chunks' CRCs nor the image data's Adler-32 are checked: they guard against
+// damage in transit, not against harm. zlib and libspng are safe on any bytes, a damaged file
+// then shows a damaged picture, and the checks cost a sixth of the decode of a large picture.
 std::optional<Opened> Open(Bytes file) {
   Opened png;
-  png.context.reset(spng_ctx_new(0));
+  png.stream = std::make_unique<ChunkStream>();
+  png.stream->file = file;
+  MapChunks(*png.stream);
+  png.context.reset(spng_ctx_new(SPNG_CTX_IGNORE_ADLER32));
   spng_ctx* context = png.context.get();
-  if (!context || spng_set_png_buffer(context, file.data(), file.size()) ||
+  if (!context || spng_set_crc_action(context, SPNG_CRC_USE, SPNG_CRC_USE) ||
+      spng_set_png_stream(context, ReadChunks, png.stream.get()) ||
       spng_set_image_limits(context, kMaxImageSide, kMaxImageSide) ||
       spng_set_chunk_limits(context, kMaxPngChunkBytes, kMaxPngChunkCache) ||
       spng_get_ihdr(context, &png.header) || !IsWithinImageCaps(png.header.width, png.header.height))

@@ -40,4 +40,36 @@ std::optional<RgbImage> MakePreviewPixels(Bytes file, bool fullSize, const StopR
   return ResampleImageFile(file, kPreviewWidth, kPreviewHeight, fullSize, stop);
 }
 
+std::optional<std::vector<std::uint8_t>> ReadFormatBytes(ByteSource& file) {
+  // Every signature RecogniseImageFormat knows lies within these.
+  std::vector<std::uint8_t> head(16);
+  const std::optional<std::size_t> read = file.ReadAt(0, head);
+  if (!read) return std::nullopt;
+  head.resize(*read);
+  return head;
+}
+
+std::optional<RgbImage> ResampleImageSource(ByteSource& file, int width, int height, const StopRequest& stop) {
+  try {
+    const std::optional<std::vector<std::uint8_t>> head = ReadFormatBytes(file);
+    if (!head) return std::nullopt;
+    switch (RecogniseImageFormat(*head)) {
+      case ImageFormat::Jpeg:
+        return ResampleJpeg(file, width, height, stop);
+      case ImageFormat::Cabinet:
+        return ReadPackPreview(file, width, height, false, stop).picture;
+      case ImageFormat::Icon:
+      case ImageFormat::Unknown:
+        return std::nullopt;
+      default:
+        break;
+    }
+    const std::optional<std::vector<std::uint8_t>> whole = ReadWholeSource(file);
+    if (!whole || IsStopRequested(stop)) return std::nullopt;
+    return ResampleImageFile(*whole, width, height, false, stop);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace vistrel

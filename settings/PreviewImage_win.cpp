@@ -1,10 +1,15 @@
 #include "settings/PreviewImage_win.h"
 
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <vector>
 
 #include "common/AnsiWide_win.h"
+#include "common/PathRules.h"
+#include "common/PathText.h"
+#include "common/ThemeFile.h"
+#include "common/ThemePathExpansion_win.h"
 #include "image/GradientImage.h"
 #include "image/ImageFormat.h"
 #include "image/PreviewPixels.h"
@@ -12,9 +17,10 @@
 #include "image/ThemePack.h"
 #include "settings/DisplayScale.h"
 #include "settings/DisplayScale_win.h"
-#include "settings/MappedFile_win.h"
+#include "settings/FileByteSource_win.h"
 #include "settings/PreviewTexts.h"
 #include "settings/PreviewWorker_win.h"
+#include "settings/ThemeInspection.h"
 
 namespace vistrel {
 namespace {
@@ -141,28 +147,63 @@ HBITMAP MakeGradientImage(int width, int height, int depth, COLORREF start, COLO
   return bitmap;
 }
 
-PreviewPicture DecodePreviewFile(const std::string& wallpaperPath, int width, int height, const StopRequest& stop) {
+PreviewPicture DecodePreviewSource(ByteSource& file, int width, int height, const StopRequest& stop) {
   PreviewPicture picture;
   if (width < 1 || height < 1) return picture;
-  const MappedFile mapped(wallpaperPath, kMaxWallpaperFileBytes);
-  const Bytes file = mapped.View();
-  if (RecogniseImageFormat(file) == ImageFormat::Icon) {
-    if (const std::optional<IconImage> choice = ChooseIconImage(file)) {
-      const Bytes image = file.subspan(choice->offset, choice->size);
-      picture.icon.assign(image.begin(), image.end());
-      picture.iconWidth = choice->width;
-      picture.iconHeight = choice->height;
+  try {
+    const std::optional<std::vector<std::uint8_t>> head = ReadFormatBytes(file);
+    if (!head) return picture;
+    const ImageFormat format = RecogniseImageFormat(*head);
+    if (format == ImageFormat::Icon) {
+      const std::optional<std::vector<std::uint8_t>> whole = ReadWholeSource(file);
+      if (!whole) return picture;
+      if (const std::optional<IconImage> choice = ChooseIconImage(*whole)) {
+        const Bytes image = Bytes(*whole).subspan(choice->offset, choice->size);
+        picture.icon.assign(image.begin(), image.end());
+        picture.iconWidth = choice->width;
+        picture.iconHeight = choice->height;
+      }
+      return picture;
     }
-    return picture;
+    if (format == ImageFormat::Cabinet) {
+      PackPreview pack = ReadPackPreview(file, width, height, false, stop);
+      picture.pixels = std::move(pack.picture);
+      picture.themeFile = std::move(pack.themeFile);
+      return picture;
+    }
+    picture.pixels = ResampleImageSource(file, width, height, stop);
+  } catch (const std::bad_alloc&) {
+    picture = {};
   }
-  if (RecogniseImageFormat(file) == ImageFormat::Cabinet) {
-    PackPreview pack = ReadPackPreview(file, width, height, false, stop);
-    picture.pixels = std::move(pack.picture);
-    picture.packTheme = std::move(pack.themeFile);
-    return picture;
-  }
-  picture.pixels = width == kPreviewWidth && height == kPreviewHeight ? MakePreviewPixels(file, false, stop)
-                                                                      : ResampleImageFile(file, width, height, false, stop);
+  return picture;
+}
+
+PreviewPicture DecodePreviewFile(const std::string& wallpaperPath, int width, int height, const StopRequest& stop) {
+  if (width < 1 || height < 1) return {};
+  FileByteSource file(wallpaperPath, kMaxWallpaperFileBytes);
+  if (!file.IsOpen()) return {};
+  return DecodePreviewSource(file, width, height, stop);
+}
+
+namespace {
+
+// A theme file's bytes, read as pictures are; nothing for a path that is no ".theme" file.
+std::optional<std::string> ReadThemeBytes(const std::string& path) {
+  if (path.empty() || !IsPathText(path) || KindOfThemeFile(path) != ThemeFileKind::Theme) return std::nullopt;
+  return ReadSmallFile(path, kLargestThemeFile);
+}
+
+std::string ExpandThemeFileText(const std::string& text) { return ExpandThemeFilePath(text); }
+
+}  // namespace
+
+PreviewPicture DecodeThemePreview(const std::string& themePath, const std::string& stylePath, int width, int height,
+                                  const StopRequest& stop) {
+  const std::optional<std::string> theme = ReadThemeBytes(themePath);
+  const std::string wallpaper = ThemeWallpaperOf(theme, ExpandThemeFileText);
+  PreviewPicture picture;
+  if (!wallpaper.empty() && !IsStopRequested(stop)) picture = DecodePreviewFile(wallpaper, width, height, stop);
+  if (!stylePath.empty()) picture.themeFile = stylePath == themePath ? theme : ReadThemeBytes(stylePath);
   return picture;
 }
 
@@ -186,8 +227,8 @@ HBITMAP MakeFallbackImage(bool themePack, int width, int height, int dpi) {
   return bitmap;
 }
 
-PreviewImage::PreviewImage(HandOver handOver, PackThemeRead packThemeRead)
-    : handOver_(std::move(handOver)), packThemeRead_(std::move(packThemeRead)) {}
+PreviewImage::PreviewImage(HandOver handOver, ThemeRead themeRead)
+    : handOver_(std::move(handOver)), themeRead_(std::move(themeRead)) {}
 
 PreviewImage::~PreviewImage() {
   // The worker first: it may still be decoding, and no picture of it is wanted any more.
@@ -199,7 +240,9 @@ bool PreviewImage::DecodeOffThread(HWND window, UINT message) {
   if (worker_) return true;
   auto worker = std::make_unique<PreviewWorker>(
       [](const PreviewRequest& request, const StopRequest& stop) {
-        return DecodePreviewFile(request.path, request.width, request.height, stop);
+        return request.themeFile
+                   ? DecodeThemePreview(request.path, request.stylePath, request.width, request.height, stop)
+                   : DecodePreviewFile(request.path, request.width, request.height, stop);
       },
       [window, message](unsigned serial) { PostMessageW(window, message, serial, 0); });
   if (!worker->Started()) return false;
@@ -210,6 +253,8 @@ bool PreviewImage::DecodeOffThread(HWND window, UINT message) {
 void PreviewImage::Show(const std::string& wallpaperPath, bool themePack) {
   shownPath_ = wallpaperPath;
   shownThemePack_ = themePack;
+  shownTheme_ = false;
+  shownStylePath_.clear();
   ++serial_;
   if (worker_ && !wallpaperPath.empty()) {
     worker_->Post({serial_, wallpaperPath, width_, height_});
@@ -217,6 +262,22 @@ void PreviewImage::Show(const std::string& wallpaperPath, bool themePack) {
   }
   if (worker_) worker_->Abandon(serial_);
   ShowPicture(wallpaperPath.empty() ? PreviewPicture{} : DecodePreviewFile(wallpaperPath, width_, height_));
+}
+
+void PreviewImage::ShowTheme(const std::string& themePath, const std::string& stylePath, bool themePack) {
+  shownPath_ = themePath;
+  shownThemePack_ = themePack;
+  shownTheme_ = true;
+  shownStylePath_ = stylePath;
+  ++serial_;
+  if (worker_) {
+    PreviewRequest request{serial_, themePath, width_, height_};
+    request.themeFile = true;
+    request.stylePath = stylePath;
+    worker_->Post(std::move(request));
+    return;
+  }
+  ShowPicture(DecodeThemePreview(themePath, stylePath, width_, height_));
 }
 
 void PreviewImage::OnDecoded(unsigned serial) {
@@ -228,7 +289,8 @@ void PreviewImage::ShowPicture(const PreviewPicture& picture) {
   HBITMAP next = MakePreviewBitmap(picture);
   if (!next) next = MakeFallbackImage(shownThemePack_, width_, height_, dpi_);
   Replace(next);
-  if (shownThemePack_ && !shownPath_.empty() && packThemeRead_) packThemeRead_(picture.packTheme);
+  const bool themeWanted = shownTheme_ ? !shownStylePath_.empty() : shownThemePack_ && !shownPath_.empty();
+  if (themeWanted && themeRead_) themeRead_(picture.themeFile);
 }
 
 void PreviewImage::Release() {
@@ -242,7 +304,12 @@ void PreviewImage::Resize(int width, int height, int dpi) {
   width_ = width;
   height_ = height;
   dpi_ = dpi;
-  if (current_) Show(shownPath_, shownThemePack_);
+  if (!current_) return;
+  if (shownTheme_) {
+    ShowTheme(shownPath_, shownStylePath_, shownThemePack_);
+  } else {
+    Show(shownPath_, shownThemePack_);
+  }
 }
 
 void PreviewImage::Replace(HBITMAP next) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "image/ByteSource.h"
 #include "image/PreviewSize.h"
 #include "image/RgbImage.h"
 #include "image/StopRequest.h"
@@ -30,17 +31,28 @@ struct PreviewPicture {
   std::vector<std::uint8_t> icon;  // the icon image's bytes (a DIB or a PNG), aligned
   int iconWidth = 0;
   int iconHeight = 0;
-  // For a theme pack, the theme file inside it, taken out in the same pass as the picture.
-  std::optional<std::string> packTheme;
+  // The theme file read along with the picture: for a theme pack the one inside it, taken out
+  // in the same pass; for a ".theme" file the one whose style name was asked for.
+  std::optional<std::string> themeFile;
 };
 
 // The one way from a wallpaper path to its preview, recognised by content; safe on any thread
-// (no GDI). The file is mapped, never copied (settings/MappedFile_win.h). Neither picture for
-// the empty path, a file that cannot be opened (or is larger than any picture the decoders
-// accept), a picture that cannot be decoded, and a decode that `stop` ended. A theme pack
-// also gives its theme file.
+// (no GDI). The file is read, never mapped (settings/FileByteSource_win.h), and only as far as
+// its decoder needs. Neither picture for the empty path, a file that cannot be opened (or is
+// larger than any picture the decoders accept), a read that fails, a picture that cannot be
+// decoded, and a decode that `stop` ended. A theme pack also gives its theme file.
 PreviewPicture DecodePreviewFile(const std::string& wallpaperPath, int width, int height,
                                  const StopRequest& stop = {});
+
+// The same from a file already open.
+PreviewPicture DecodePreviewSource(ByteSource& file, int width, int height, const StopRequest& stop = {});
+
+// A ".theme" file's preview, read off the window's thread: the file is read once (as pictures
+// are read, so others keep every right to it) for its wallpaper, which is then decoded as
+// DecodePreviewFile does; `stylePath`, the theme file whose style is wanted, is read too, which
+// is the same read where both name the same file. The empty `stylePath` reads no style.
+PreviewPicture DecodeThemePreview(const std::string& themePath, const std::string& stylePath, int width, int height,
+                                  const StopRequest& stop = {});
 
 // The bitmap of a decoded preview, on the thread that owns the window: a 32-bit DIB section,
 // or the icon drawn on the button face's colour. nullptr when there is no picture.
@@ -68,10 +80,10 @@ class PreviewWorker;
 class PreviewImage {
  public:
   using HandOver = std::function<void(HBITMAP)>;
-  // With the picture of a theme pack: the theme file the preview took out of it, or nothing
-  // when it held none or could not be read.
-  using PackThemeRead = std::function<void(const std::optional<std::string>&)>;
-  explicit PreviewImage(HandOver handOver, PackThemeRead packThemeRead = {});
+  // With the picture of a theme pack or of a ".theme" file whose style was asked for: the theme
+  // file read along with it, or nothing when there was none or it could not be read.
+  using ThemeRead = std::function<void(const std::optional<std::string>&)>;
+  explicit PreviewImage(HandOver handOver, ThemeRead themeRead = {});
   ~PreviewImage();
   PreviewImage(const PreviewImage&) = delete;
   PreviewImage& operator=(const PreviewImage&) = delete;
@@ -83,9 +95,14 @@ class PreviewImage {
   bool DecodesOffThread() const { return worker_ != nullptr; }
   // The preview for a wallpaper path already read out of the theme file (empty for no
   // selection, a theme without wallpaper, or a file that is no theme), or with `themePack` the
-  // path of a theme pack, which is read for its picture and its theme file (PackThemeRead).
+  // path of a theme pack, which is read for its picture and its theme file (ThemeRead).
   // An empty path shows the fallback at once.
   void Show(const std::string& wallpaperPath, bool themePack);
+  // The preview of a ".theme" file (DecodeThemePreview); with a `stylePath`, its theme file
+  // comes with the picture (ThemeRead). On the worker once there is one, so that the window's
+  // thread never waits for a theme file on a share.
+  // `themePack` as for Show: the fallback's caption.
+  void ShowTheme(const std::string& themePath, const std::string& stylePath, bool themePack);
   // A picture of the worker is ready. Shown only when it belongs to the newest Show; an older
   // one is dropped.
   void OnDecoded(unsigned serial);
@@ -101,7 +118,7 @@ class PreviewImage {
   void ShowPicture(const PreviewPicture& picture);
 
   HandOver handOver_;
-  PackThemeRead packThemeRead_;
+  ThemeRead themeRead_;
   HBITMAP current_ = nullptr;
   int width_ = kPreviewWidth;
   int height_ = kPreviewHeight;
@@ -109,6 +126,8 @@ class PreviewImage {
   // What is shown now, for a new picture at another size.
   std::string shownPath_;
   bool shownThemePack_ = false;
+  bool shownTheme_ = false;      // shownPath_ is a ".theme" file
+  std::string shownStylePath_;   // whose theme file goes to ThemeRead
   std::unique_ptr<PreviewWorker> worker_;
   unsigned serial_ = 0;  // of the newest Show
 };

@@ -1,10 +1,14 @@
 #pragma once
-// The one thread that decodes preview pictures, so that the window's thread never waits for
-// one. Every request carries a serial number and only the newest one is wanted: a newer
+// The threads that read and decode preview pictures, so that the window's thread never waits
+// for one. Every request carries a serial number and only the newest one is wanted: a newer
 // request replaces one that has not started, and the decode under way learns through its stop
 // request that it has become stale and gives up. A finished picture is kept until the window's
-// thread takes it; `done` tells it so (from the worker thread, typically by posting a message).
+// thread takes it; `done` tells it so (from a worker thread, typically by posting a message).
 // The window's thread turns the picture into a bitmap itself: GDI objects never cross threads.
+//
+// One thread does the work while its files answer. A read of a share that never answers asks
+// no stop question, so a request that finds every thread busy goes to a new thread; a stuck one
+// ends whenever its read returns, or with the program.
 #include <windows.h>
 
 #include <functional>
@@ -19,9 +23,12 @@ namespace vistrel {
 
 struct PreviewRequest {
   unsigned serial = 0;
-  std::string path;
+  std::string path;  // a wallpaper or a pack, or with `themeFile` a ".theme" file
   int width = 0;
   int height = 0;
+  bool themeFile = false;
+  // The theme file whose style name is wanted with the picture, as the list holds it.
+  std::string stylePath{};
 };
 
 class PreviewWorker {
@@ -29,17 +36,17 @@ class PreviewWorker {
   using Decode = std::function<PreviewPicture(const PreviewRequest&, const StopRequest&)>;
   using Done = std::function<void(unsigned serial)>;
 
-  // How long the end of the program waits for a decode that is under way; a decode that runs
-  // longer (inside one tile of a JPEG 2000) is left to end with the process.
-  static constexpr DWORD kEndWaitMilliseconds = 50;
+  // Threads at most, each one busy with a stale request (a read stuck on a share, one tile of
+  // a JPEG 2000) before a request waits for the first to come free.
+  static constexpr int kMostThreads = 8;
 
   PreviewWorker(Decode decode, Done done);
   ~PreviewWorker();
   PreviewWorker(const PreviewWorker&) = delete;
   PreviewWorker& operator=(const PreviewWorker&) = delete;
 
-  // False when the thread could not be started; the caller then decodes on its own thread.
-  bool Started() const { return thread_ != nullptr; }
+  // False when no thread could be started; the caller then decodes on its own thread.
+  bool Started() const { return started_; }
   // The newest request: any older one is abandoned.
   void Post(PreviewRequest request);
   // Nothing is wanted any more beyond `serial` (a picture that needs no decoding was shown).
@@ -51,9 +58,11 @@ class PreviewWorker {
 
  private:
   static DWORD WINAPI Run(LPVOID shared);
+  // One more thread; the caller holds the lock.
+  bool StartThread();
 
   std::shared_ptr<Shared> shared_;
-  HANDLE thread_ = nullptr;
+  bool started_ = false;
 };
 
 }  // namespace vistrel

@@ -32,8 +32,8 @@ SettingsServicesWin::SettingsServicesWin(MainWindowWin& window)
     : window_(window),
       preview_([this](HBITMAP image) { window_.SetPreviewImage(image); },
                [this](const std::optional<std::string>& theme) {
-                 packStylePending_ = false;
-                 window_.SetStatusText(kStatusStyleNameField, VisualStyleNameOfPackTheme(theme, ExpandThemeFileText));
+                 stylePending_ = false;
+                 window_.SetStatusText(kStatusStyleNameField, VisualStyleNameOfThemeFile(theme, ExpandThemeFileText));
                }) {
   // A move to a screen of another scale: the picture is made again at the button's new size.
   window_.OnPreviewResized([this] { FitPreviewToButton(); });
@@ -194,11 +194,13 @@ bool SettingsServicesWin::DecodeOffThread() {
 }
 
 std::string SettingsServicesWin::ReadVisualStyleName(const std::string& themePath) {
-  // A pack can be large, and its theme file lies anywhere inside it: the preview's worker takes
-  // the theme file out along with the picture, and the name follows when the picture comes.
-  // Until then the field is empty rather than showing the previous row's name.
-  packStylePending_ = KindOfThemeFile(themePath) == ThemeFileKind::Pack && DecodeOffThread();
-  if (packStylePending_) return {};
+  // A theme file or a pack may lie on a share that answers slowly or never, and a pack's theme
+  // file lies anywhere inside it: the preview's worker reads the theme file along with the
+  // picture, and the name follows when the picture comes. Until then the field is empty rather
+  // than showing the previous row's name.
+  stylePath_ = themePath;
+  stylePending_ = KindOfThemeFile(themePath) != ThemeFileKind::Other && DecodeOffThread();
+  if (stylePending_) return {};
   return ::vistrel::ReadVisualStyleName(themeFiles_, themePath, ExpandThemeFileText);
 }
 
@@ -210,13 +212,24 @@ void SettingsServicesWin::ShowPreview(const std::string& themePath, bool themePa
   // disabled (the wallpaper dialog is for ".theme" files) but shows the picture in colour.
   const bool pack = themePack && KindOfThemeFile(themePath) == ThemeFileKind::Pack;
   window_.KeepPreviewInColour(pack);
-  // A row that named a pack but gives no pack path to read (a text that is no path) would
-  // otherwise keep the empty name.
-  if (packStylePending_ && !pack) {
-    packStylePending_ = false;
-    window_.SetStatusText(kStatusStyleNameField, VisualStyleNameOfPackTheme(std::nullopt, ExpandThemeFileText));
+  if (pack) {
+    preview_.Show(themePath, true);
+    return;
   }
-  preview_.Show(pack ? themePath : ReadThemeWallpaper(themeFiles_, themePath, ExpandThemeFileText), themePack);
+  // A row that named a theme file or a pack but gives no theme file to read for the style (a
+  // text that is no path, a pack's name that expands to something else) would otherwise keep
+  // the empty name.
+  const bool styleComes = stylePending_ && !themePack;
+  if (stylePending_ && !styleComes) {
+    stylePending_ = false;
+    window_.SetStatusText(kStatusStyleNameField, VisualStyleNameOfThemeFile(std::nullopt, ExpandThemeFileText));
+  }
+  // The worker reads the theme file, once, for its wallpaper and (for a ".theme" row) its style.
+  if (preview_.DecodesOffThread() && !themePath.empty()) {
+    preview_.ShowTheme(themePath, styleComes ? stylePath_ : std::string(), themePack);
+    return;
+  }
+  preview_.Show(ReadThemeWallpaper(themeFiles_, themePath, ExpandThemeFileText), themePack);
 }
 
 void SettingsServicesWin::ReleasePreview() { preview_.Release(); }

@@ -52,8 +52,10 @@ class SettingsServicesWin final : public SettingsServices {
 
   MainWindowWin& window_;
   WindowsIniFileStorage themeFiles_;
-  // The status bar waits for the style name of the selected pack from the preview.
-  bool packStylePending_ = false;
+  // The status bar waits for the style name of the selected theme file or pack from the
+  // preview's worker; the row's text as the list holds it.
+  bool stylePending_ = false;
+  std::string stylePath_;
   PreviewImage preview_;
 };
 

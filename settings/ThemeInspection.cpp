@@ -12,7 +12,8 @@ constexpr char kUnknownStyle[] = "<Unbekannt>";
 
 bool IsThemeFile(const std::string& path) { return KindOfThemeFile(path) == ThemeFileKind::Theme; }
 
-// The theme file inside a pack, read with the same rules as one on disk.
+// A theme file read elsewhere (from inside a pack, or by the preview's worker), with the same
+// rules as one on disk.
 std::optional<IniDocument> ParsePackTheme(const std::optional<std::string>& themeFile) {
   if (!themeFile) return std::nullopt;
   return IniDocument::Parse(ThemeFileText(*themeFile));
@@ -37,18 +38,25 @@ std::string StyleName(std::optional<IniDocument> theme, const ExpandText& expand
   return name;
 }
 
-}  // namespace
-
-std::string ReadThemeWallpaper(IniFileStorage& storage, const std::string& themePath, const ExpandText& expand) {
+std::string WallpaperOf(std::optional<IniDocument> theme, const ExpandText& expand) {
   std::string wallpaper;
-  if (!IsThemeFile(themePath)) return wallpaper;
-  std::optional<IniDocument> theme = ReadThemeFile(storage, themePath);
   if (!theme) return wallpaper;
   if (theme->SelectGroup("Control Panel\\Desktop")) {
     const std::optional<std::string> value = ThemeFileValue(*theme, "Wallpaper");
     if (value && !value->empty()) wallpaper = expand(*value);
   }
   return wallpaper;
+}
+
+}  // namespace
+
+std::string ReadThemeWallpaper(IniFileStorage& storage, const std::string& themePath, const ExpandText& expand) {
+  if (!IsThemeFile(themePath)) return {};
+  return WallpaperOf(ReadThemeFile(storage, themePath), expand);
+}
+
+std::string ThemeWallpaperOf(const std::optional<std::string>& themeFile, const ExpandText& expand) {
+  return WallpaperOf(ParsePackTheme(themeFile), expand);
 }
 
 std::string ReadVisualStyleName(IniFileStorage& storage, const std::string& themePath, const ExpandText& expand) {
@@ -58,7 +66,7 @@ std::string ReadVisualStyleName(IniFileStorage& storage, const std::string& them
                    expand);
 }
 
-std::string VisualStyleNameOfPackTheme(const std::optional<std::string>& themeFile, const ExpandText& expand) {
+std::string VisualStyleNameOfThemeFile(const std::optional<std::string>& themeFile, const ExpandText& expand) {
   return StyleName(ParsePackTheme(themeFile), expand);
 }
 

@@ -28,9 +28,16 @@ std::string ReadThemeWallpaper(IniFileStorage& storage, const std::string& theme
 // without extension loses its last character ("C:\Styles\Plain" gives "Plai").
 std::string ReadVisualStyleName(IniFileStorage& storage, const std::string& themePath, const ExpandText& expand);
 
-// The same name for a pack whose theme file the preview has already taken out of it
-// (ReadPackPreview in image/ThemePack.h), so the window's thread never reads a pack: "<Unbekannt>"
-// when the pack held no readable theme file.
-std::string VisualStyleNameOfPackTheme(const std::optional<std::string>& themeFile, const ExpandText& expand);
+// The same name from the bytes of a theme file that the preview's worker has already read (a
+// ".theme" file, or the one it took out of a pack: ReadPackPreview in image/ThemePack.h), so the
+// window's thread never reads either: "<Unbekannt>" when nothing readable was there.
+std::string VisualStyleNameOfThemeFile(const std::optional<std::string>& themeFile, const ExpandText& expand);
+inline std::string VisualStyleNameOfPackTheme(const std::optional<std::string>& themeFile, const ExpandText& expand) {
+  return VisualStyleNameOfThemeFile(themeFile, expand);
+}
+
+// The wallpaper path, references expanded, from the bytes of a ".theme" file read elsewhere; as
+// ReadThemeWallpaper, the empty text when nothing was read or it names no wallpaper.
+std::string ThemeWallpaperOf(const std::optional<std::string>& themeFile, const ExpandText& expand);
 
 }  // namespace vistrel

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "image/ByteSource.h"
 #include "image/ImageFormat.h"
 
 namespace vistrel::bench {
@@ -34,5 +35,40 @@ bool WithMappedFile(const std::string& path, Use use) {
   munmap(view, static_cast<std::size_t>(info.st_size));
   return result;
 }
+
+// The file read with pread as the settings program reads it with ReadFile: only where a
+// decoder asks. Counts what was read.
+class FileSource final : public ByteSource {
+ public:
+  explicit FileSource(const std::string& path) : fd_(open(path.c_str(), O_RDONLY)) {
+    struct stat info {};
+    if (fd_ >= 0 && fstat(fd_, &info) == 0) size_ = static_cast<std::uint64_t>(info.st_size);
+  }
+  ~FileSource() override {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  std::uint64_t Size() const override { return size_; }
+  std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+    std::size_t done = 0;
+    while (done < into.size()) {
+      const ssize_t got = pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+      if (got < 0) return std::nullopt;
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    read_ += done;
+    return done;
+  }
+  std::uint64_t BytesRead() const { return read_; }
+
+ private:
+  int fd_;
+  std::uint64_t size_ = 0;
+  std::uint64_t read_ = 0;
+};
 
 }  // namespace vistrel::bench

@@ -1,8 +1,10 @@
-// The preview from the file on disk, the way the settings program used to do it (the whole
-// file read into memory first) against the way it does now (the file mapped, the decoder
-// touching only what it needs), with the file in the page cache ("warm") and evicted from it
-// before every run ("cold"). Also, per file, how much of the mapped file the decoder touched
-// and the peak memory beyond it. Wall time in ms, median (best) of several runs.
+// The preview from the file on disk three ways: the whole file read into memory first (the
+// first way of the settings program), the file mapped with the decoder touching only what it
+// needs (the second, which a failing medium turned into a crash), and the file read where the
+// decoder asks for it (now: a read that fails is an error, and a progressive JPEG is read only
+// to its DC scans). With the file in the page cache ("warm") and evicted from it before every
+// run ("cold"). Also, per file, how much of it the reads took and the peak memory beyond that.
+// Wall time in ms, median (best) of several runs.
 //
 //   vistrel_bench_read_decode [folder]   (default: $VISTREL_BENCH_IMAGES; see scripts/bench-images.sh)
 #include <fcntl.h>
@@ -24,6 +26,7 @@
 
 #include "bench/preview/BenchFiles.h"
 #include "image/PreviewPixels.h"
+#include "image/PreviewSize.h"
 
 namespace {
 
@@ -37,6 +40,12 @@ bool ReadThenDecode(const std::string& path) {
   in.seekg(0);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return vistrel::MakePreviewPixels(bytes).has_value();
+}
+
+bool ReadWhereAsked(const std::string& path) {
+  vistrel::bench::FileSource file(path);
+  return file.IsOpen() &&
+         vistrel::ResampleImageSource(file, vistrel::kPreviewWidth, vistrel::kPreviewHeight).has_value();
 }
 
 bool MapThenDecode(const std::string& path) {
@@ -65,9 +74,9 @@ long StatusKb(const char* field) {
   return -1;
 }
 
-// In a child: the mapped file's pages that the decoder touched, and how far the peak resident
-// size grew beyond them (KB).
-std::pair<long, long> MappedFootprint(const std::string& path) {
+// In a child: how much of the file the decoder took (the mapped pages it touched, or the bytes
+// it read), and how far the peak resident size grew beyond them (KB).
+std::pair<long, long> Footprint(const std::string& path, bool mapped) {
   int pipe_[2];
   if (pipe(pipe_) != 0) return {-1, -1};
   const pid_t child = fork();
@@ -77,13 +86,19 @@ std::pair<long, long> MappedFootprint(const std::string& path) {
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts from here
     const long peakBefore = StatusKb("VmHWM:");
     const long fileBefore = StatusKb("RssFile:");
-    long touched = 0;
-    WithMappedFile(path, [&](vistrel::Bytes file) {
-      (void)vistrel::MakePreviewPixels(file);
-      touched = StatusKb("RssFile:") - fileBefore;  // while the pages are still mapped
-      return true;
-    });
-    const long result[2] = {touched, StatusKb("VmHWM:") - peakBefore - touched};
+    long taken = 0;
+    if (mapped) {
+      WithMappedFile(path, [&](vistrel::Bytes file) {
+        (void)vistrel::MakePreviewPixels(file);
+        taken = StatusKb("RssFile:") - fileBefore;  // while the pages are still mapped
+        return true;
+      });
+    } else {
+      vistrel::bench::FileSource file(path);
+      (void)vistrel::ResampleImageSource(file, vistrel::kPreviewWidth, vistrel::kPreviewHeight);
+      taken = static_cast<long>(file.BytesRead() / 1024);
+    }
+    const long result[2] = {taken, StatusKb("VmHWM:") - peakBefore - taken};
     (void)!write(pipe_[1], result, sizeof result);
     _exit(0);
   }
@@ -105,22 +120,31 @@ int main(int argc, char** argv) {
                          "photo-10240x5760-progressive.jpg", "photo-15360x8640-progressive.jpg"};
   // The footprints first, each in a child of a process that has decoded nothing yet: freed
   // memory that the heap keeps would otherwise hide part of a child's growth.
-  std::vector<std::pair<long, long>> footprints;
-  for (const char* name : names) footprints.push_back(MappedFootprint(folder + "/" + name));
-  std::printf("Read + decode to 135 x 100: whole file read first (old) against mapped (new); wall ms, median (best)\n");
-  std::printf("%-34s %7s | %13s %13s | %13s %13s | %9s %12s\n", "file", "MB", "warm old", "warm new", "cold old",
-              "cold new", "touched", "beyond (MB)");
+  std::vector<std::pair<long, long>> mappedFootprints, readFootprints;
+  for (const char* name : names) {
+    mappedFootprints.push_back(Footprint(folder + "/" + name, true));
+    readFootprints.push_back(Footprint(folder + "/" + name, false));
+  }
+  std::printf("Read + decode to 135 x 100: whole file read first (whole), mapped (mapped), read where the\n"
+              "decoder asks (read); wall ms, median (best). Taken: the part of the file mapped in or read;\n"
+              "beyond: peak resident growth beyond that, MB\n");
+  std::printf("%-34s %7s | %11s %11s %11s | %11s %11s %11s | %7s %7s | %7s %7s\n", "file", "MB", "warm whole",
+              "warm mapped", "warm read", "cold whole", "cold mapped", "cold read", "taken m", "taken r", "beyond m",
+              "beyond r");
   for (std::size_t i = 0; i < std::size(names); ++i) {
     const char* name = names[i];
     const std::string path = folder + "/" + name;
     if (!std::filesystem::exists(path)) continue;
     const double megabytes = std::filesystem::file_size(path) / (1024.0 * 1024.0);
     const int runs = megabytes > 20 ? 3 : 7;
-    const auto [touchedKb, beyondKb] = footprints[i];
-    std::printf("%-34s %7.1f | %13s %13s | %13s %13s | %8.0f%% %12.1f\n", name, megabytes,
+    const auto [mappedKb, mappedBeyondKb] = mappedFootprints[i];
+    const auto [readKb, readBeyondKb] = readFootprints[i];
+    std::printf("%-34s %7.1f | %11s %11s %11s | %11s %11s %11s | %6.0f%% %6.0f%% | %7.1f %7.1f\n", name, megabytes,
                 Time(path, false, ReadThenDecode, runs).c_str(), Time(path, false, MapThenDecode, runs).c_str(),
-                Time(path, true, ReadThenDecode, runs).c_str(), Time(path, true, MapThenDecode, runs).c_str(),
-                100.0 * touchedKb / 1024.0 / megabytes, beyondKb / 1024.0);
+                Time(path, false, ReadWhereAsked, runs).c_str(), Time(path, true, ReadThenDecode, runs).c_str(),
+                Time(path, true, MapThenDecode, runs).c_str(), Time(path, true, ReadWhereAsked, runs).c_str(),
+                100.0 * mappedKb / 1024.0 / megabytes, 100.0 * readKb / 1024.0 / megabytes, mappedBeyondKb / 1024.0,
+                readBeyondKb / 1024.0);
     std::fflush(stdout);
   }
   return 0;

@@ -159,5 +159,106 @@ TEST(PngDecoder, DamagedFilesGiveNothing) {
   for (const auto& [name, file] : cases) EXPECT_FALSE(ResamplePng(file, 135, 100)) << name;
 }
 
+
+// A chunk as PNG stores it: length, type, data and (unless told otherwise) its right CRC.
+ByteVector Chunk(const char* type, const std::string& data, bool rightCrc = true) {
+  ByteVector chunk;
+  const auto length = static_cast<std::uint32_t>(data.size());
+  for (int shift : {24, 16, 8, 0}) chunk.push_back(static_cast<std::uint8_t>(length >> shift));
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
+  if (!rightCrc) crc ^= 0x5A5A5A5A;
+  for (int shift : {24, 16, 8, 0}) chunk.push_back(static_cast<std::uint8_t>(crc >> shift));
+  return chunk;
+}
+
+std::string Deflated(std::size_t bytes) {
+  const std::string zeros(bytes, '\0');
+  uLongf size = compressBound(static_cast<uLong>(bytes));
+  std::string out(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(zeros.data()),
+            static_cast<uLong>(bytes), 1);
+  out.resize(size);
+  return out;
+}
+
+// Metadata as image editors, cameras and desktops write it, however large or many: the
+// picture is the same as without it. libspng alone gives up at its limits on most of these.
+TEST(PngDecoder, MetadataNeverHidesThePicture) {
+  std::vector<std::uint16_t> samples;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x)
+      for (int c = 0; c < 3; ++c) samples.push_back(Sample(x, y, c, 8));
+  const ByteVector plain = fixtures::EncodePng(64, 48, samples, {});
+  const std::optional<RgbImage> expected = ResamplePng(plain, 135, 100);
+  ASSERT_TRUE(expected);
+  constexpr std::size_t kMiB = 1024 * 1024;
+  const std::size_t headerEnd = 33, endAt = plain.size() - 12;  // after IHDR; IEND
+  using Chunks = std::vector<ByteVector>;
+  Chunks manyTexts, unknown;
+  for (int i = 0; i < 2000; ++i) manyTexts.push_back(Chunk("tEXt", "Comment" + std::string(1, '\0') + std::to_string(i)));
+  for (int i = 0; i < 40; ++i) unknown.push_back(Chunk("vpAg", std::string(kMiB / 2, static_cast<char>(i))));
+  struct Case {
+    const char* what;
+    Chunks before;  // after IHDR
+    Chunks after;   // before IEND
+  };
+  const std::string z(1, '\0');
+  const std::string inflatesTo64MiB = Deflated(64 * kMiB);
+  const Case cases[] = {
+      {"8 MB XMP packet", {Chunk("iTXt", "XML:com.adobe.xmp" + z + z + z + z + z + std::string(8 * kMiB, '<'))}, {}},
+      {"2,000 text chunks", manyTexts, {}},
+      {"2,000 text chunks after the image data", {}, manyTexts},
+      {"12 MB text chunk", {Chunk("tEXt", "Comment" + z + std::string(12 * kMiB, 'x'))}, {}},
+      {"compressed text of 64 MB", {Chunk("zTXt", "Comment" + z + z + inflatesTo64MiB)}, {}},
+      {"ICC profile of 64 MB", {Chunk("iCCP", "Profil" + z + z + inflatesTo64MiB)}, {}},
+      {"Exif of 6 MB", {Chunk("eXIf", "MM" + z + "*" + std::string(6 * kMiB, 'e'))}, {}},
+      {"unknown ancillary chunks of 20 MB", unknown, {}},
+      {"damaged Exif", {Chunk("eXIf", "no Exif at all")}, {}},
+      {"wrong CRC of a text chunk", {Chunk("tEXt", "Comment" + z + "x", false)}, {}},
+      {"a second IHDR-like text", {Chunk("tEXt", "IHDR" + z + "IDAT IEND")}, {}},
+  };
+  for (const Case& c : cases) {
+    ByteVector file(plain.begin(), plain.begin() + headerEnd);
+    for (const ByteVector& chunk : c.before) file.insert(file.end(), chunk.begin(), chunk.end());
+    file.insert(file.end(), plain.begin() + headerEnd, plain.begin() + static_cast<std::ptrdiff_t>(endAt));
+    for (const ByteVector& chunk : c.after) file.insert(file.end(), chunk.begin(), chunk.end());
+    file.insert(file.end(), plain.begin() + static_cast<std::ptrdiff_t>(endAt), plain.end());
+    const std::optional<RgbImage> image = ResamplePng(file, 135, 100);
+    ASSERT_TRUE(image) << c.what;
+    EXPECT_EQ(image->pixels, expected->pixels) << c.what;
+    const std::optional<RgbImage> preview = MakePreviewPixels(file);
+    ASSERT_TRUE(preview) << c.what;
+  }
+}
+
+// The image data's CRC and Adler-32 are not checked (PngDecoder.cpp says why): a file damaged
+// only there shows its picture. An unknown critical chunk still makes the file unreadable.
+TEST(PngDecoder, ChecksumsAreNotCheckedButCriticalChunksAre) {
+  const std::vector<std::uint16_t> samples(64 * 48 * 3, 140);
+  const ByteVector plain = fixtures::EncodePng(64, 48, samples, {});
+  const std::optional<RgbImage> expected = ResamplePng(plain, 135, 100);
+  ASSERT_TRUE(expected);
+  const std::size_t idatAt = 33;
+  ASSERT_EQ(std::string(plain.begin() + idatAt + 4, plain.begin() + idatAt + 8), "IDAT");
+  const std::size_t idatLength = plain[idatAt] << 24 | plain[idatAt + 1] << 16 | plain[idatAt + 2] << 8 | plain[idatAt + 3];
+  const std::size_t crcAt = idatAt + 8 + idatLength;
+  ByteVector badCrc = plain;
+  badCrc[crcAt] ^= 0xFF;
+  ByteVector badAdler = plain;
+  badAdler[crcAt - 1] ^= 0xFF;  // the last byte of the zlib stream
+  for (const auto& [what, file] : {std::pair<const char*, ByteVector>{"IDAT CRC", badCrc}, {"Adler-32", badAdler}}) {
+    const std::optional<RgbImage> image = ResamplePng(file, 135, 100);
+    ASSERT_TRUE(image) << what;
+    EXPECT_EQ(image->pixels, expected->pixels) << what;
+  }
+  ByteVector unknownCritical(plain.begin(), plain.begin() + idatAt);
+  const ByteVector chunk = Chunk("ABCD", "must be understood");
+  unknownCritical.insert(unknownCritical.end(), chunk.begin(), chunk.end());
+  unknownCritical.insert(unknownCritical.end(), plain.begin() + idatAt, plain.end());
+  EXPECT_FALSE(ResamplePng(unknownCritical, 135, 100));
+}
+
 }  // namespace
 }  // namespace vistrel

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
+
+#include "image/PreviewSize.h"
+
 #include "ImageFixtures.h"
 #include "PackFixtures.h"
 
@@ -121,6 +126,83 @@ TEST(PreviewPixels, AStopRequestAtAnyQuestionGivesNothing) {
       EXPECT_EQ(asked, stopAt) << name << ": asked again after the stop";
     }
   }
+}
+
+// A medium that fails as a share that dropped does: every read that reaches `failFrom` or
+// beyond fails. It also remembers how far into the file anyone asked.
+class FailingSource final : public ByteSource {
+ public:
+  FailingSource(Bytes bytes, std::uint64_t failFrom) : bytes_(bytes), failFrom_(failFrom) {}
+  std::uint64_t Size() const override { return bytes_.size(); }
+  std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+    const std::uint64_t end = std::min<std::uint64_t>(offset + into.size(), bytes_.size());
+    furthest_ = std::max(furthest_, end);
+    if (end > failFrom_) return std::nullopt;
+    return MemorySource(bytes_).ReadAt(offset, into);
+  }
+  std::uint64_t Furthest() const { return furthest_; }
+
+ private:
+  Bytes bytes_;
+  std::uint64_t failFrom_;
+  std::uint64_t furthest_ = 0;
+};
+
+std::vector<std::pair<const char*, ByteVector>> FilesOfEveryFormat() {
+  std::vector<std::pair<const char*, ByteVector>> files = FilesOfManySteps();
+  const RgbImage picture = fixtures::MakePhotoLike(320, 240, 3);
+  std::vector<std::uint16_t> samples(picture.pixels.begin(), picture.pixels.end());
+  files.push_back({"PNG", fixtures::EncodePng(picture.width, picture.height, samples, {})});
+  return files;
+}
+
+// Read through a source, each format gives what it gives from memory; a read that fails
+// anywhere it is needed, at the first byte, in the header or near the end, gives nothing.
+TEST(PreviewPixels, ReadThroughASourceAndAReadThatFails) {
+  for (const auto& [name, file] : FilesOfEveryFormat()) {
+    const std::optional<RgbImage> expected = MakePreviewPixels(file);
+    ASSERT_TRUE(expected) << name;
+    FailingSource sound(file, file.size());
+    const std::optional<RgbImage> read = ResampleImageSource(sound, kPreviewWidth, kPreviewHeight);
+    ASSERT_TRUE(read) << name;
+    EXPECT_EQ(read->pixels, expected->pixels) << name;
+    for (const std::uint64_t failFrom : {std::uint64_t{0}, std::uint64_t{8}, std::uint64_t{100},
+                                         std::uint64_t{file.size() / 2}, std::uint64_t{file.size() - 1}}) {
+      FailingSource failing(file, failFrom);
+      EXPECT_FALSE(ResampleImageSource(failing, kPreviewWidth, kPreviewHeight))
+          << name << ", reads failing from byte " << failFrom;
+    }
+  }
+}
+
+// A progressive file's preview needs its DC scans only: the rest is never read, which is what
+// keeps a large wallpaper cheap on a slow share.
+TEST(PreviewPixels, AProgressiveJpegIsReadOnlyToItsDcScans) {
+  fixtures::JpegOptions progressive;
+  progressive.progressive = true;
+  progressive.quality = 95;
+  progressive.subsampleChroma = false;
+  // The smallest picture whose 1/8 is still twice the preview: smaller ones go to libjpeg whole.
+  const ByteVector file = fixtures::EncodeJpeg(fixtures::MakePhotoLike(2160, 1600, 5), progressive);
+  // libjpeg's simple progression sends the DC's last bit in its 8th scan; the decoder stops
+  // at the marker after it.
+  std::vector<std::size_t> scans;
+  for (std::size_t i = 2; i + 1 < file.size(); ++i) {
+    if (file[i] == 0xFF && file[i + 1] == 0xDA) scans.push_back(i);
+  }
+  ASSERT_GE(scans.size(), 9u);
+  constexpr std::size_t kOneReadAhead = std::size_t{1} << 18;
+  ASSERT_GT(file.size(), scans[8] + kOneReadAhead) << "the fixture is too small to show it";
+  const std::optional<RgbImage> expected = MakePreviewPixels(file);
+  ASSERT_TRUE(expected);
+  FailingSource source(file, file.size());
+  const std::optional<RgbImage> read = ResampleImageSource(source, kPreviewWidth, kPreviewHeight);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->pixels, expected->pixels);
+  EXPECT_LE(source.Furthest(), scans[8] + kOneReadAhead);
+  // And the AC data it never read may fail.
+  FailingSource failingLate(file, scans[8] + kOneReadAhead);
+  EXPECT_TRUE(ResampleImageSource(failingLate, kPreviewWidth, kPreviewHeight));
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ TEST(ThemeInspection, WallpaperOfATheme) {
     storage.files["C:\\Themes\\Blue.theme"] = c.text;
     EXPECT_EQ(ReadThemeWallpaper(storage, "C:\\Themes\\Blue.theme", Expand), c.wallpaper) << c.name;
     EXPECT_EQ(storage.openHandles, 0) << c.name;
+    // The preview's worker reads the bytes itself; the rules are the same.
+    EXPECT_EQ(ThemeWallpaperOf(std::string(c.text), Expand), c.wallpaper) << c.name;
   }
 }
 
@@ -79,7 +81,11 @@ TEST(ThemeInspection, VisualStyleName) {
     FakeFileStorage storage;
     storage.files["C:\\T\\a.theme"] = text;
     EXPECT_EQ(ReadVisualStyleName(storage, "C:\\T\\a.theme", Expand), name) << text;
+    EXPECT_EQ(VisualStyleNameOfThemeFile(std::string(text), Expand), name) << text;
   }
+  // Nothing read (a file that could not be opened, or whose read failed): as a missing file.
+  EXPECT_EQ(VisualStyleNameOfThemeFile(std::nullopt, Expand), "<Unbekannt>");
+  EXPECT_EQ(ThemeWallpaperOf(std::nullopt, Expand), "");
 }
 
 }  // namespace

@@ -132,7 +132,9 @@ TEST_F(UnreadSettingsTest, AtStartUpTheUserHearsWhyAndTheFileIsKeptUnlessReplaci
       if (replace) {
         // Said "Ja": what the window holds is stored, where the file can be written at all.
         EXPECT_NE(std::find(calls.begin(), calls.end(), "SaveSettings 0"), calls.end());
-        if (step == LoopStep::Leave) EXPECT_NE(storage.files[kFile].find("Entry0 = C:\\T\\C.theme"), std::string::npos);
+        if (step == LoopStep::Leave) {
+          EXPECT_NE(storage.files[kFile].find("Entry0 = C:\\T\\C.theme"), std::string::npos);
+        }
       } else {
         EXPECT_EQ(storage.files[kFile], kStored);
         EXPECT_EQ(std::find(calls.begin(), calls.end(), "SaveSettings 0"), calls.end());

@@ -152,10 +152,12 @@ TEST_F(PreviewButtonWinTest, SelectedThemeShowsItsWallpaperAndStyle) {
   const std::string theme = Put("Berge.theme", "[Theme]\r\nDisplayName=Berge\r\n[Control Panel\\Desktop]\r\nWallpaper=" +
                                                    wallpaper + "\r\n[VisualStyles]\r\nPath=C:\\Styles\\Aero\\Aero.msstyles\r\n");
   const std::string pack = Put("Berge.themepack", "not opened");
-  EXPECT_EQ(services.ReadVisualStyleName(theme), "Aero");
-  // A pack is not read on the window's thread: its style name follows with its picture.
-  window.SetStatusText(kStatusStyleNameField, "Aero");
+  // Neither a theme file nor a pack is read on the window's thread: the style name follows
+  // with the picture, and the field stays empty meanwhile.
+  window.SetStatusText(kStatusStyleNameField, "Plain");
   window.SetStatusText(kStatusStyleNameField, services.ReadVisualStyleName(pack));
+  EXPECT_EQ(StyleField(), "");
+  window.SetStatusText(kStatusStyleNameField, services.ReadVisualStyleName(theme));
   EXPECT_EQ(StyleField(), "");
 
   ButtonFace face(window.Control(kPreviewButton));
@@ -168,6 +170,7 @@ TEST_F(PreviewButtonWinTest, SelectedThemeShowsItsWallpaperAndStyle) {
     face.Paint();
     return face.Pixels() != empty;
   }));
+  EXPECT_EQ(StyleField(), "Aero") << "the style comes with the picture";
   // The centred 135 x 100 picture: red up to x = 45, blue after it.
   EXPECT_TRUE(Near(face.At(20, 50), RGB(255, 0, 0)));
   EXPECT_TRUE(Near(face.At(43, 30), RGB(255, 0, 0)));
@@ -175,6 +178,7 @@ TEST_F(PreviewButtonWinTest, SelectedThemeShowsItsWallpaperAndStyle) {
   EXPECT_TRUE(Near(face.At(110, 70), RGB(0, 0, 255)));
 
   // A pack's picture lies inside it, so it too is read on the worker; this one is no cabinet.
+  window.SetStatusText(kStatusStyleNameField, services.ReadVisualStyleName(pack));
   services.ShowPreview(pack, true);
   ASSERT_TRUE(ServeUntil([&] {
     face.Paint();

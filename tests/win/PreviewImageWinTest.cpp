@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,8 @@
 #include <zlib.h>
 
 #include "settings/PreviewImage_win.h"
+#include "image/PreviewSize.h"
+#include "settings/FileByteSource_win.h"
 #include "settings/MainWindow_win.h"
 
 namespace vistrel {
@@ -387,6 +393,71 @@ std::vector<std::uint8_t> OneColourBmp(int width, int height, std::uint8_t r, st
 }
 
 // A message-only window that hands the worker's news to a PreviewImage, as the main window does.
+// A medium that drops out: reads fail from byte `failFrom` on, as on a share that went away
+// or a stick pulled out while the file was read.
+class DroppingMedium final : public ByteSource {
+ public:
+  DroppingMedium(std::vector<std::uint8_t> bytes, std::uint64_t failFrom)
+      : bytes_(std::move(bytes)), failFrom_(failFrom) {}
+  std::uint64_t Size() const override { return bytes_.size(); }
+  std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+    if (std::min<std::uint64_t>(offset + into.size(), bytes_.size()) > failFrom_) return std::nullopt;
+    return MemorySource(bytes_).ReadAt(offset, into);
+  }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::uint64_t failFrom_;
+};
+
+// Whatever the picture, a medium that fails midway gives no picture (the fallback), not a
+// fault; the same bytes on a medium that holds give the picture.
+TEST_F(PreviewFiles, AReadThatFailsMidwayGivesNoPicture) {
+  const std::uint8_t green[4] = {0, 200, 0, 255};
+  std::ifstream packFile(PackFixture("named.themepack"), std::ios::binary);
+  const std::vector<std::uint8_t> pack((std::istreambuf_iterator<char>(packFile)), std::istreambuf_iterator<char>());
+  const std::pair<const char*, std::vector<std::uint8_t>> files[] = {
+      {"JPEG", OneColourJpeg(1920, 1080, 200, 100, 50)},
+      {"PNG", OneColourPng(640, 480, green)},
+      {"BMP", OneColourBmp(640, 480, 1, 2, 3)},
+      {"icon", OneColourIcon(10, 200, 30)},
+      {"theme pack", pack},
+  };
+  for (const auto& [name, bytes] : files) {
+    ASSERT_GT(bytes.size(), 200u) << name;
+    DroppingMedium holding(bytes, bytes.size());
+    const PreviewPicture whole = DecodePreviewSource(holding, 135, 100);
+    EXPECT_TRUE(whole.pixels || !whole.icon.empty()) << name;
+    for (const std::uint64_t failFrom : {std::uint64_t{0}, std::uint64_t{100}, std::uint64_t{bytes.size() / 2}}) {
+      DroppingMedium dropping(bytes, failFrom);
+      const PreviewPicture picture = DecodePreviewSource(dropping, 135, 100);
+      EXPECT_FALSE(picture.pixels) << name << ", failing from " << failFrom;
+      EXPECT_TRUE(picture.icon.empty()) << name << ", failing from " << failFrom;
+    }
+  }
+}
+
+// A wallpaper that another program holds open for writing (a sync tool, an editor) is still
+// shown, and the preview keeps nobody from writing, renaming or deleting it meanwhile.
+TEST_F(PreviewFiles, AFileOthersWriteIsShownAndStaysTheirsToChange) {
+  const std::string path = Put("in-sync.jpg", OneColourJpeg(640, 480, 200, 100, 50));
+  HANDLE writer = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  HBITMAP image = LoadPreviewImage(path);
+  EXPECT_TRUE(image);
+  if (image) DeleteObject(image);
+  CloseHandle(writer);
+
+  FileByteSource open(path, kMaxWallpaperFileBytes);
+  ASSERT_TRUE(open.IsOpen());
+  HANDLE other = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(other, INVALID_HANDLE_VALUE) << "writing must stay possible while the preview reads";
+  if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+  EXPECT_TRUE(DeleteFileA(path.c_str())) << "deleting must stay possible while the preview reads";
+}
+
 LRESULT CALLBACK ForwardDecoded(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kPreviewDecodedMessage) {
     if (auto* preview = reinterpret_cast<PreviewImage*>(GetWindowLongPtrW(window, GWLP_USERDATA)))

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
-#include "settings/MappedFile_win.h"
+#include "settings/FileByteSource_win.h"
 #include "settings/PreviewWorker_win.h"
 
 namespace vistrel {
@@ -22,6 +26,7 @@ class Event {
   Event() : handle_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
   ~Event() { CloseHandle(handle_); }
   void Set() { SetEvent(handle_); }
+  void Reset() { ResetEvent(handle_); }
   bool WaitFor() const { return WaitForSingleObject(handle_, kGuard) == WAIT_OBJECT_0; }
   bool IsSet() const { return WaitForSingleObject(handle_, 0) == WAIT_OBJECT_0; }
 
@@ -40,11 +45,14 @@ PreviewPicture Marked(unsigned serial) {
 
 TEST(PreviewWorkerWin, OnlyTheNewestRequestComesBackAndTheStaleOneStopsAtOnce) {
   Event firstStarted, firstStopped, done;
-  std::atomic<unsigned> doneSerial{0};
-  std::vector<unsigned> decoded;  // written by the worker thread only, read after `done`
+  std::mutex lock;
+  std::vector<unsigned> decoded, told;  // guarded by lock: more than one thread may decode
   PreviewWorker worker(
       [&](const PreviewRequest& request, const StopRequest& stop) {
-        decoded.push_back(request.serial);
+        {
+          const std::lock_guard<std::mutex> guard(lock);
+          decoded.push_back(request.serial);
+        }
         if (request.serial == 1) {
           firstStarted.Set();
           while (!stop()) Sleep(0);  // a long decode that keeps asking
@@ -53,26 +61,29 @@ TEST(PreviewWorkerWin, OnlyTheNewestRequestComesBackAndTheStaleOneStopsAtOnce) {
         return Marked(request.serial);
       },
       [&](unsigned serial) {
-        doneSerial = serial;
-        done.Set();
+        const std::lock_guard<std::mutex> guard(lock);
+        told.push_back(serial);
+        if (serial == 3) done.Set();
       });
   ASSERT_TRUE(worker.Started());
   worker.Post({1, "a.jpg", 135, 100});
   ASSERT_TRUE(firstStarted.WaitFor());
-  // Two selection changes while the first picture is decoded: the first stops, the second is
-  // replaced before it starts, the third is decoded.
+  // Two selection changes while the first picture is decoded: the first stops, and the third
+  // is decoded and handed back (the second only if it was done before the third came).
   worker.Post({2, "b.jpg", 135, 100});
   worker.Post({3, "c.jpg", 135, 100});
   ASSERT_TRUE(firstStopped.WaitFor());
   ASSERT_TRUE(done.WaitFor());
-  EXPECT_EQ(doneSerial.load(), 3u);
   EXPECT_FALSE(worker.Take(1));
   EXPECT_FALSE(worker.Take(2));
   const std::optional<PreviewPicture> picture = worker.Take(3);
   ASSERT_TRUE(picture && picture->pixels);
   EXPECT_EQ(picture->pixels->pixels[0], 3);
   EXPECT_FALSE(worker.Take(3)) << "taken once";
-  EXPECT_EQ(decoded, (std::vector<unsigned>{1, 3}));
+  const std::lock_guard<std::mutex> guard(lock);
+  EXPECT_EQ(decoded.front(), 1u);
+  EXPECT_EQ(told.back(), 3u);
+  EXPECT_EQ(std::count(told.begin(), told.end(), 1u), 0) << "the stopped one is never handed back";
 }
 
 TEST(PreviewWorkerWin, APictureFinishedAfterItWasAbandonedIsNotHandedBack) {
@@ -114,12 +125,51 @@ TEST(PreviewWorkerWin, TheEndDoesNotWaitForADecodeThatDoesNotStop) {
   release.Set();  // the thread finishes on state that outlived the worker object
 }
 
-class MappedFiles : public ::testing::Test {
+// A read stuck on a share that never answers asks no stop question: the next request goes to
+// another thread and comes back at once, again and again, and the end does not wait for it.
+TEST(PreviewWorkerWin, AStuckReadHoldsUpOnlyItsOwnRequest) {
+  Event stuckStarted, release, done;
+  std::atomic<unsigned> doneSerial{0};
+  auto* worker = new PreviewWorker(
+      [&](const PreviewRequest& request, const StopRequest&) {
+        if (request.path == "stuck") {
+          stuckStarted.Set();
+          release.WaitFor();  // no question asked: a read that does not return
+        }
+        return Marked(request.serial);
+      },
+      [&](unsigned serial) {
+        doneSerial = serial;
+        done.Set();
+      });
+  worker->Post({1, "stuck", 135, 100});
+  ASSERT_TRUE(stuckStarted.WaitFor());
+  for (unsigned serial = 2; serial < 6; ++serial) {
+    done.Reset();
+    worker->Post({serial, "fine", 135, 100});
+    ASSERT_TRUE(done.WaitFor()) << "request " << serial << " waited behind the stuck one";
+    EXPECT_EQ(doneSerial.load(), serial);
+    const std::optional<PreviewPicture> picture = worker->Take(serial);
+    ASSERT_TRUE(picture && picture->pixels);
+    EXPECT_EQ(picture->pixels->pixels[0], serial);
+  }
+  // Stuck twice: each holds up its own request only.
+  worker->Post({6, "stuck", 135, 100});
+  done.Reset();
+  worker->Post({7, "fine", 135, 100});
+  ASSERT_TRUE(done.WaitFor());
+  EXPECT_EQ(doneSerial.load(), 7u);
+  delete worker;  // returns although two reads are still stuck
+  EXPECT_FALSE(release.IsSet());
+  release.Set();  // the threads finish on state that outlived the worker object
+}
+
+class FileSources : public ::testing::Test {
  protected:
   void SetUp() override {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    path_ = std::wstring(temp) + L"vistrel-mapped-" + std::to_wstring(GetCurrentProcessId()) + L".bin";
+    path_ = std::wstring(temp) + L"vistrel-source-" + std::to_wstring(GetCurrentProcessId()) + L".bin";
     ansiPath_ = std::string(path_.begin(), path_.end());
   }
   void TearDown() override { DeleteFileW(path_.c_str()); }
@@ -133,40 +183,51 @@ class MappedFiles : public ::testing::Test {
   std::string ansiPath_;
 };
 
-TEST_F(MappedFiles, BytesAreTheFilesAndNobodyCanWriteOrCutThemWhileMapped) {
-  const std::vector<std::uint8_t> bytes(70000, 0x5A);
+// Reads name their offset and stop at the end; other programs may read, write, cut and delete
+// the file meanwhile, and a file they hold open for writing is read all the same.
+TEST_F(FileSources, ReadsAtAnyOffsetWhileOthersKeepEveryRight) {
+  std::vector<std::uint8_t> bytes(70000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
   Write(bytes);
-  {
-    const MappedFile mapped(ansiPath_, 1 << 20);
-    ASSERT_TRUE(mapped.IsOpen());
-    ASSERT_EQ(mapped.View().size(), bytes.size());
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), mapped.View().begin()));
-    // Another program can read it, but neither write to it nor shorten it.
-    HANDLE reader = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
-    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
-    CloseHandle(reader);
-    HANDLE writer = CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
-    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
-    EXPECT_EQ(mapped.View()[bytes.size() - 1], 0x5A);
-  }
-  // A file already open for writing elsewhere is not mapped: it counts as unreadable.
   HANDLE writer = CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-  EXPECT_FALSE(MappedFile(ansiPath_, 1 << 20).IsOpen());
+  FileByteSource source(ansiPath_, 1 << 20);
+  ASSERT_TRUE(source.IsOpen());
   CloseHandle(writer);
+  EXPECT_EQ(source.Size(), bytes.size());
+  std::vector<std::uint8_t> part(1000);
+  for (const std::uint64_t at : {std::uint64_t{0}, std::uint64_t{65000}, std::uint64_t{1}}) {
+    ASSERT_EQ(source.ReadAt(at, part), std::optional<std::size_t>(part.size())) << at;
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at))) << at;
+  }
+  EXPECT_EQ(source.ReadAt(69500, part), std::optional<std::size_t>(500)) << "the end";
+  EXPECT_EQ(source.ReadAt(70000, part), std::optional<std::size_t>(0)) << "past the end";
 
-  // Larger than allowed, missing, empty.
-  EXPECT_FALSE(MappedFile(ansiPath_, bytes.size() - 1).IsOpen());
-  EXPECT_FALSE(MappedFile(ansiPath_ + ".missing", 1 << 20).IsOpen());
+  HANDLE other = CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE) << "writing stays possible";
+  LARGE_INTEGER half{};
+  half.QuadPart = 35000;
+  EXPECT_TRUE(SetFilePointerEx(other, half, nullptr, FILE_BEGIN) && SetEndOfFile(other)) << "cutting stays possible";
+  CloseHandle(other);
+  EXPECT_EQ(source.ReadAt(34500, part), std::optional<std::size_t>(500)) << "a file cut short reads short";
+  EXPECT_TRUE(DeleteFileW(path_.c_str())) << "deleting stays possible";
+}
+
+TEST_F(FileSources, TooLargeMissingAndEmptyFiles) {
+  Write(std::vector<std::uint8_t>(100, 1));
+  EXPECT_FALSE(FileByteSource(ansiPath_, 99).IsOpen());
+  EXPECT_TRUE(FileByteSource(ansiPath_, 100).IsOpen());
+  EXPECT_FALSE(FileByteSource(ansiPath_ + ".missing", 1 << 20).IsOpen());
+  EXPECT_FALSE(FileByteSource("", 1 << 20).IsOpen());
+  EXPECT_EQ(ReadSmallFile(ansiPath_, 100), std::optional<std::string>(std::string(100, '\1')));
+  EXPECT_FALSE(ReadSmallFile(ansiPath_, 99));
   Write({});
-  const MappedFile empty(ansiPath_, 1 << 20);
+  FileByteSource empty(ansiPath_, 1 << 20);
   EXPECT_TRUE(empty.IsOpen());
-  EXPECT_TRUE(empty.View().empty());
+  EXPECT_EQ(empty.Size(), 0u);
+  EXPECT_EQ(ReadSmallFile(ansiPath_, 100), std::optional<std::string>(""));
 }
 
 }  // namespace
