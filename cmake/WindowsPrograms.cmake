@@ -60,20 +60,25 @@ if(VISTREL_MAKENSIS AND CMAKE_HOST_UNIX)
   set(VISTREL_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
   file(GLOB VISTREL_LICENSE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/licenses/*)
   set(VISTREL_DIST_FILES ${VISTREL_DIST_DIR}/Vistrel-${VISTREL_VERSION_TEXT}-portable.zip
-                         ${VISTREL_DIST_DIR}/Vistrel-${VISTREL_VERSION_TEXT}-Setup.exe)
+                         ${VISTREL_DIST_DIR}/Vistrel-${VISTREL_VERSION_TEXT}-Setup.exe
+                         ${VISTREL_DIST_DIR}/Vistrel-${VISTREL_VERSION_TEXT}-source.tar.xz)
   add_custom_command(OUTPUT ${VISTREL_DIST_FILES}
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/make-dist.sh ${VISTREL_BIN_DIR} ${VISTREL_DIST_DIR}
     DEPENDS Vistrel Vistrel_Launch ${CMAKE_SOURCE_DIR}/scripts/make-dist.sh
             ${CMAKE_SOURCE_DIR}/packaging/Vistrel.nsi ${CMAKE_SOURCE_DIR}/packaging/LIESMICH.txt
-            ${CMAKE_SOURCE_DIR}/LICENSE
+            ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/third_party/libraries.txt
+            ${CMAKE_SOURCE_DIR}/scripts/libraries.sh
             ${VISTREL_LICENSE_FILES}
-    COMMENT "Packing the zip and the installer")
+    COMMENT "Packing the zip, the installer and the source")
   add_custom_target(vistrel_dist ALL DEPENDS ${VISTREL_DIST_FILES})
   # The zip carries the programs' licence and every library's licence text (the installer's
   # copy: tests/e2e/InstallerTest).
   add_test(NAME dist.notices COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-dist-notices.sh
     ${VISTREL_DIST_DIR}/Vistrel-${VISTREL_VERSION_TEXT}-portable.zip ${CMAKE_SOURCE_DIR}/packaging/licenses
     ${CMAKE_SOURCE_DIR}/LICENSE)
+  # The source archive holds the project and every linked library's Debian source package.
+  add_test(NAME dist.source COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-dist-source.sh
+    ${VISTREL_DIST_DIR}/Vistrel-${VISTREL_VERSION_TEXT}-source.tar.xz ${CMAKE_SOURCE_DIR})
   # Every library whose traces are in the shipped programs is named in those notices.
   add_test(NAME dist.libraries COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-dist-libraries.sh
     ${VISTREL_DIST_DIR}/Vistrel-${VISTREL_VERSION_TEXT}-portable.zip)

@@ -5,6 +5,7 @@
 #include "image/Cabinet.h"
 
 #include <mspack.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -132,13 +133,13 @@ std::uint32_t Dword(const std::uint8_t* at) {
   return at[0] | at[1] << 8 | at[2] << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
 
-// Where an uncompressed folder's data blocks lie. libmspack keeps this to itself, so the
-// cabinet's header and folder table are read again here.
-struct StoredFolder {
+// Where a folder's data blocks lie. libmspack keeps this to itself, so the cabinet's header and
+// folder table are read again here.
+struct FolderBlocks {
   std::uint64_t blocksAt = 0;
   std::uint32_t blockCount = 0;
   std::uint32_t blockReserve = 0;  // bytes between each block's header and its data
-  bool stored = false;             // no compression
+  int method = -1;                 // MSCAB_COMP_NONE, _MSZIP, ...; -1: read through libmspack only
 };
 
 bool ReadExactly(ByteSource& file, std::uint64_t at, std::uint8_t* into, std::size_t count) {
@@ -157,7 +158,7 @@ bool SkipHeaderName(ByteSource& file, std::uint64_t& at) {
   return true;
 }
 
-std::vector<StoredFolder> ReadFolderTable(ByteSource& file) {
+std::vector<FolderBlocks> ReadFolderTable(ByteSource& file) {
   constexpr std::uint16_t kPreviousCabinet = 0x1, kNextCabinet = 0x2, kReserve = 0x4;
   std::uint8_t header[0x28];
   if (!ReadExactly(file, 0, header, sizeof header)) return {};
@@ -172,14 +173,14 @@ std::vector<StoredFolder> ReadFolderTable(ByteSource& file) {
   }
   if ((flags & kPreviousCabinet) && !(SkipHeaderName(file, at) && SkipHeaderName(file, at))) return {};
   if ((flags & kNextCabinet) && !(SkipHeaderName(file, at) && SkipHeaderName(file, at))) return {};
-  std::vector<StoredFolder> folders;
+  std::vector<FolderBlocks> folders;
   for (std::uint16_t i = 0; i < folderCount; ++i, at += 8 + folderReserve) {
     std::uint8_t entry[8];
     if (!ReadExactly(file, at, entry, sizeof entry)) return {};
     // A first folder that began in a previous cabinet starts mid-stream: left to libmspack,
     // which refuses it.
     const bool continued = i == 0 && (flags & kPreviousCabinet);
-    folders.push_back({Dword(entry), Word(entry + 4), blockReserve, (Word(entry + 6) & 0xF) == 0 && !continued});
+    folders.push_back({Dword(entry), Word(entry + 4), blockReserve, continued ? -1 : Word(entry + 6) & 0xF});
   }
   return folders;
 }
@@ -193,6 +194,27 @@ struct StoredCursor {
   std::uint64_t blockStart = 0;  // in the folder's data
 };
 
+// MSZIP: each block is a deflate stream of its own whose history is the folder's output before
+// it. zlib inflates them, keeping that history across blocks; libmspack's own inflate took
+// as long as cabextract, and its copying a third of that.
+struct MszipCursor {
+  const mscabd_folder* folder = nullptr;
+  std::uint32_t block = 0;        // the next block to inflate
+  std::uint64_t blockAt = 0;      // where it lies in the cabinet
+  std::uint64_t outputStart = 0;  // the folder offset of `output`, the block inflated last
+  std::vector<std::uint8_t> output;
+  std::vector<std::uint8_t> input;
+  z_stream zlib{};
+  bool zlibReady = false;
+
+  MszipCursor() = default;
+  MszipCursor(const MszipCursor&) = delete;
+  MszipCursor& operator=(const MszipCursor&) = delete;
+  ~MszipCursor() {
+    if (zlibReady) inflateEnd(&zlib);
+  }
+};
+
 }  // namespace
 
 struct Cabinet::State {
@@ -201,13 +223,14 @@ struct Cabinet::State {
   mscab_decompressor* decompressor = nullptr;
   mscabd_cabinet* cabinet = nullptr;
   std::vector<mscabd_file*> files;
-  std::vector<StoredFolder> folderTable;
-  std::vector<const StoredFolder*> storedFolderOf;  // of each file: null for a compressed folder
+  std::vector<FolderBlocks> folderTable;
+  std::vector<const FolderBlocks*> blocksOf;  // of each file: null when only libmspack reads it
   // Where libmspack's decompressor stands: it goes on from there without starting the folder
   // again. Null when it stands nowhere we can go on from (it was never used, or failed).
   const mscabd_folder* streamFolder = nullptr;
   std::uint64_t streamAt = 0;
   StoredCursor storedCursor;
+  MszipCursor mszip;
 
   ~State() {
     if (decompressor) {
@@ -240,21 +263,21 @@ std::unique_ptr<Cabinet> Cabinet::Open(ByteSource& file, StopRequest stop) {
   if (!state->decompressor) return nullptr;
   state->cabinet = state->decompressor->open(state->decompressor, kCabinetName);
   if (!state->cabinet) return nullptr;
-  std::unordered_map<const mscabd_folder*, const StoredFolder*> stored;
+  std::unordered_map<const mscabd_folder*, const FolderBlocks*> blocks;
   state->folderTable = ReadFolderTable(file);
   std::size_t i = 0;
   for (const mscabd_folder* folder = state->cabinet->folders; folder; folder = folder->next, ++i) {
     // Read directly only what both readings of the header agree on.
     const bool agree = i < state->folderTable.size() && state->cabinet->base_offset == 0 &&
                        state->folderTable[i].blockCount == static_cast<std::uint32_t>(folder->num_blocks) &&
-                       MSCABD_COMP_METHOD(folder->comp_type) == MSCAB_COMP_NONE;
-    stored[folder] = agree && state->folderTable[i].stored ? &state->folderTable[i] : nullptr;
+                       MSCABD_COMP_METHOD(folder->comp_type) == state->folderTable[i].method;
+    blocks[folder] = agree ? &state->folderTable[i] : nullptr;
   }
   std::unique_ptr<Cabinet> cabinet(new Cabinet(std::move(state)));
   for (mscabd_file* entry = cabinet->state_->cabinet->files; entry; entry = entry->next) {
     cabinet->state_->files.push_back(entry);
-    const auto folder = stored.find(entry->folder);
-    cabinet->state_->storedFolderOf.push_back(folder == stored.end() ? nullptr : folder->second);
+    const auto folder = blocks.find(entry->folder);
+    cabinet->state_->blocksOf.push_back(folder == blocks.end() ? nullptr : folder->second);
     cabinet->entries_.push_back({EntryName(*entry), entry->length});
   }
   if (cabinet->entries_.empty()) return nullptr;
@@ -289,7 +312,9 @@ bool Cabinet::ReadPart(std::size_t index, std::uint64_t from, std::uint64_t to, 
   if (from == to) return true;
   const mscabd_file& file = *state_->files[index];
   if (!file.folder) return false;
-  if (state_->storedFolderOf[index]) return ReadStored(index, from, to, into);
+  const FolderBlocks* blocks = state_->blocksOf[index];
+  if (blocks && blocks->method == MSCAB_COMP_NONE) return ReadStored(index, from, to, into);
+  if (blocks && blocks->method == MSCAB_COMP_MSZIP) return ReadMszip(index, from, to, into);
   return ReadCompressed(index, from, to, into);
 }
 
@@ -298,7 +323,7 @@ bool Cabinet::ReadPart(std::size_t index, std::uint64_t from, std::uint64_t to, 
 // one, and the decoders take any bytes.
 bool Cabinet::ReadStored(std::size_t index, std::uint64_t from, std::uint64_t to, std::vector<std::uint8_t>& into) {
   const mscabd_file& file = *state_->files[index];
-  const StoredFolder& folder = *state_->storedFolderOf[index];
+  const FolderBlocks& folder = *state_->blocksOf[index];
   ByteSource& source = *state_->system.cabinet;
   const std::uint64_t start = std::uint64_t{file.offset} + from, end = std::uint64_t{file.offset} + to;
   if (!Spend(end - start)) return false;
@@ -325,6 +350,81 @@ bool Cabinet::ReadStored(std::size_t index, std::uint64_t from, std::uint64_t to
     cursor.block += 1;
     cursor.blockAt = dataAt + stored;
     cursor.blockStart = blockEnd;
+  }
+  return true;
+}
+
+// Blocks of a standard MSZIP folder are at most 32 KiB when inflated; what their header
+// claims beyond that, or a block continued in another cabinet, is left to fail.
+constexpr std::uint32_t kMszipBlock = 32768, kMszipInputMax = kMszipBlock + 6144;
+
+bool Cabinet::ReadMszip(std::size_t index, std::uint64_t from, std::uint64_t to, std::vector<std::uint8_t>& into) {
+  const mscabd_file& file = *state_->files[index];
+  const FolderBlocks& folder = *state_->blocksOf[index];
+  ByteSource& source = *state_->system.cabinet;
+  MszipCursor& cursor = state_->mszip;
+  const std::uint64_t start = std::uint64_t{file.offset} + from, end = std::uint64_t{file.offset} + to;
+  if (!cursor.zlibReady) {
+    if (inflateInit2(&cursor.zlib, -MAX_WBITS) != Z_OK) return false;
+    cursor.zlibReady = true;
+  }
+  if (cursor.folder != file.folder || start < cursor.outputStart) {
+    if (inflateReset(&cursor.zlib) != Z_OK) return false;
+    cursor.folder = file.folder;
+    cursor.block = 0;
+    cursor.blockAt = folder.blocksAt;
+    cursor.outputStart = 0;
+    cursor.output.clear();
+  }
+  std::uint64_t at = start;
+  while (at < end) {
+    const std::uint64_t outputEnd = cursor.outputStart + cursor.output.size();
+    if (at < outputEnd) {
+      const auto count = static_cast<std::size_t>(std::min(end, outputEnd) - at);
+      const std::uint8_t* begin = cursor.output.data() + (at - cursor.outputStart);
+      into.insert(into.end(), begin, begin + count);
+      at += count;
+      continue;
+    }
+    // Until the next block is whole again, nothing can go on from here.
+    cursor.folder = nullptr;
+    std::uint8_t header[8];
+    if (cursor.block >= folder.blockCount || Stopped() || !ReadExactly(source, cursor.blockAt, header, sizeof header))
+      return false;
+    const std::uint16_t packed = Word(header + 4), expanded = Word(header + 6);
+    if (expanded == 0 || expanded > kMszipBlock || packed < 2 || packed > kMszipInputMax || !Spend(expanded)) return false;
+    cursor.input.resize(packed);
+    if (!ReadExactly(source, cursor.blockAt + sizeof header + folder.blockReserve, cursor.input.data(), packed) ||
+        cursor.input[0] != 'C' || cursor.input[1] != 'K')
+      return false;
+    // A block wholly wanted is inflated straight into `into`; one that is wanted in part is
+    // kept, for this read and the next.
+    const bool whole = at == outputEnd && end - at >= expanded;
+    std::uint8_t* out;
+    if (whole) {
+      into.resize(into.size() + expanded);
+      out = into.data() + into.size() - expanded;
+    } else {
+      cursor.output.resize(expanded);
+      out = cursor.output.data();
+    }
+    z_stream& zlib = cursor.zlib;
+    if (inflateResetKeep(&zlib) != Z_OK) return false;  // the history stays
+    zlib.next_in = cursor.input.data() + 2;
+    zlib.avail_in = packed - 2u;
+    zlib.next_out = out;
+    zlib.avail_out = expanded;
+    // Not Z_FINISH: zlib would then keep no history for the next block.
+    if (inflate(&zlib, Z_SYNC_FLUSH) != Z_STREAM_END || zlib.avail_out != 0) return false;
+    cursor.outputStart = outputEnd;
+    if (whole) {
+      cursor.outputStart += expanded;
+      cursor.output.clear();
+      at += expanded;
+    }
+    cursor.block += 1;
+    cursor.blockAt += sizeof header + folder.blockReserve + packed;
+    cursor.folder = file.folder;
   }
   return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Reading cabinet (CAB) archives through libmspack, which decompresses MSZIP, LZX and Quantum.
-// Only what is asked for is decompressed: a read goes on from where the last one in the same
-// folder ended, or starts the folder again. Uncompressed folders are not decompressed at all:
-// an entry is read at its offset. The bytes decompressed (and copied out of uncompressed
+// Reading cabinet (CAB) archives: their file tables through libmspack, MSZIP folders through
+// zlib, LZX and Quantum folders through libmspack. Only what is asked for is decompressed: a
+// read goes on from where the last one in the same folder ended, or starts the folder again.
+// Uncompressed folders are not decompressed at all: an entry is read at its offset. The bytes decompressed (and copied out of uncompressed
 // folders) are capped in all, so that an archive that expands to huge sizes costs bounded time
 // and memory; the cap counts work done, not where an entry lies.
 #include <cstdint>
@@ -58,6 +58,7 @@ class Cabinet {
   struct State;
   explicit Cabinet(std::unique_ptr<State> state);
   bool ReadStored(std::size_t index, std::uint64_t from, std::uint64_t to, std::vector<std::uint8_t>& into);
+  bool ReadMszip(std::size_t index, std::uint64_t from, std::uint64_t to, std::vector<std::uint8_t>& into);
   bool ReadCompressed(std::size_t index, std::uint64_t from, std::uint64_t to, std::vector<std::uint8_t>& into);
   bool Spend(std::uint64_t bytes);
 

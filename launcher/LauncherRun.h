@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/IniFileStorage.h"
+#include "launcher/LaunchLog.h"
 #include "launcher/LauncherState.h"
 
 namespace vistrel {
@@ -31,5 +32,8 @@ class LauncherSystem {
 // Version check, settings, logon sound, due test, rotation step and theme; returns the exit
 // code, which is 0 in every case.
 int RunLauncher(LauncherSystem& system, LauncherState& state);
+// The same, noting in `record` what the run decided for the launcher's log (the system notes
+// what Windows did).
+int RunLauncher(LauncherSystem& system, LauncherState& state, LaunchRecord& record);
 
 }  // namespace vistrel

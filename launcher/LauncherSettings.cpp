@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <set>
 
 #include "common/Cp1252.h"
 #include "common/IniFile.h"
@@ -21,6 +22,36 @@ std::string ReadThemePath(IniFile& ini, std::int64_t number, bool& nameable) {
   std::string path = ini.ReadIniText(EntryKey(number), "");
   if (!IsPathText(path)) nameable = false;
   return path;
+}
+
+// A next theme that names no file Windows could be handed is passed over for the one after it
+// (wrapping like any last entry), so that the change recorded is the change made; once round the
+// list, the first one stays, and nothing is applied.
+void PassOverUnnameableThemes(LauncherState& state, IniFile& ini) {
+  using settings::EntryKey;
+  constexpr std::int32_t kLastNumber = std::numeric_limits<std::int32_t>::max();
+  const LauncherState before = state;
+  std::set<std::int64_t> passedOver;
+  while (!state.NextThemeNameable && !state.NextThemePath.empty()) {
+    const std::int64_t passed = std::int64_t{state.CurrentThemeNumber} + 1;
+    if (!passedOver.insert(passed).second) {
+      const std::string names = state.PassedOverThemes;
+      state = before;
+      state.PassedOverThemes = names;
+      return;
+    }
+    if (!state.PassedOverThemes.empty()) state.PassedOverThemes += ", ";
+    state.PassedOverThemes += EntryKey(passed) + " " + state.NextThemePath;
+    if (passed >= kLastNumber) break;
+    state.CurrentThemeNumber = static_cast<std::int32_t>(passed);
+    state.NextThemeNameable = true;
+    state.NextThemePath = ReadThemePath(ini, passed + 1, state.NextThemeNameable);
+    if (state.NextThemePath.empty()) {
+      state.CurrentThemeNumber = -1;
+      state.NextThemeNameable = true;
+      state.NextThemePath = ReadThemePath(ini, 0, state.NextThemeNameable);
+    }
+  }
 }
 
 }  // namespace
@@ -61,6 +92,7 @@ void ReadLauncherSettings(LauncherState& state, IniFile& ini) {
       state.CurrentThemeNumber = -1;
       state.NextThemePath = ReadThemePath(ini, 0, state.NextThemeNameable);
     }
+    PassOverUnnameableThemes(state, ini);
   }
   // Without a theme list the stored number is used as it is, only that the largest one still
   // has nothing after it.

@@ -20,6 +20,9 @@ struct LauncherState {
   // False when NextThemePath holds a character that Windows-1252 lacks ("?" in its place): it
   // then names no file and is not handed to Windows.
   bool NextThemeNameable = true;
+  // The entries passed over on the way to NextThemePath because they name no file Windows could
+  // be handed ("Entry3 C:\T\?.theme, ..."); empty when none was.
+  std::string PassedOverThemes;
   // The next theme's wallpaper list text exactly as the file stores it: Windows-1252 bytes, or
   // UTF-8 in a UTF-8 file, so that its paths are written back byte for byte.
   std::string NextWallpaperList;

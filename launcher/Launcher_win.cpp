@@ -6,6 +6,7 @@
 #include "common/IniFileStorage_win.h"
 #include "common/OsVersion_win.h"
 #include "common/SettingsDirectory_win.h"
+#include "launcher/LaunchLog_win.h"
 #include "launcher/LauncherRun.h"
 #include "launcher/LogonSound_win.h"
 
@@ -14,6 +15,8 @@ namespace {
 
 class WindowsLauncherSystem final : public LauncherSystem {
  public:
+  explicit WindowsLauncherSystem(LaunchRecord& record) : record_(record) {}
+
   int OsVersionCode() override { return CurrentOsVersionCode(); }
   void ShowWindowsTooOldMessage() override { ShowUnsupportedWindowsMessage(); }
   std::string PrepareSettingsDirectory() override { return vistrel::PrepareSettingsDirectory(); }
@@ -26,22 +29,32 @@ class WindowsLauncherSystem final : public LauncherSystem {
 
   void PlayLogonSound(const std::string& themePath) override {
     Win32SoundSystem sound;
-    PlaySoundFile(sound, ReadLogonSound(files_, themePath));
+    record_.logonSound = ReadLogonSound(files_, themePath);
+    PlaySoundFile(sound, record_.logonSound);
   }
   void ApplyTheme(const std::string& themePath, const std::string& chosenWallpaper) override {
-    vistrel::ApplyTheme(themePath, WallpaperTail{chosenWallpaper});
+    ApplyThemeRecorded(themePath, chosenWallpaper, record_);
   }
 
  private:
   WindowsIniFileStorage files_;
+  LaunchRecord& record_;
 };
 
 }  // namespace
 
 int RunLauncher() {
-  WindowsLauncherSystem system;
+  LaunchRecord record;
+  record.time = LocalTimeText();
+  WindowsLauncherSystem system(record);
   LauncherState state;
-  return RunLauncher(system, state);
+  const int exitCode = RunLauncher(system, state, record);
+  // Below XP there is no settings folder, and no log.
+  if (!state.settingsDirectory.empty()) {
+    WindowsIniFileStorage files;
+    WriteLaunchLog(files, state.settingsDirectory, record);
+  }
+  return exitCode;
 }
 
 }  // namespace vistrel

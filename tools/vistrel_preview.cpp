@@ -16,12 +16,15 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "image/GradientImage.h"
 #include "image/ImageFormat.h"
 #include "image/PreviewPixels.h"
+#include "image/ThemePack.h"
 #include "image/PreviewSize.h"
 
 namespace {
@@ -59,6 +62,42 @@ class WholeFile {
   const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
   bool ok_ = false;
+};
+
+// A theme pack is read as the settings program reads one: through reads of what is needed,
+// never mapped or read whole (settings/FileByteSource_win.h).
+class PackFile final : public vistrel::ByteSource {
+ public:
+  explicit PackFile(const char* path) : descriptor_(open(path, O_RDONLY)) {
+    struct stat status {};
+    if (descriptor_ >= 0 && fstat(descriptor_, &status) == 0) size_ = static_cast<std::uint64_t>(status.st_size);
+  }
+  ~PackFile() override {
+    if (descriptor_ >= 0) close(descriptor_);
+  }
+  PackFile(const PackFile&) = delete;
+  PackFile& operator=(const PackFile&) = delete;
+
+  bool IsPack() {
+    std::uint8_t start[8] = {};
+    const std::optional<std::size_t> read = ReadAt(0, start);
+    return read && vistrel::RecogniseImageFormat({start, *read}) == vistrel::ImageFormat::Cabinet;
+  }
+  std::uint64_t Size() const override { return size_; }
+  std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+    std::size_t done = 0;
+    while (done < into.size()) {
+      const ssize_t count = pread(descriptor_, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+      if (count < 0) return std::nullopt;
+      if (count == 0) break;
+      done += static_cast<std::size_t>(count);
+    }
+    return done;
+  }
+
+ private:
+  int descriptor_ = -1;
+  std::uint64_t size_ = 0;
 };
 
 void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
@@ -113,16 +152,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [--full] <image file> <output.bmp|output.ppm>\n", argv[0]);
     return 1;
   }
-  const WholeFile file(argv[first]);
-  if (!file.Ok()) {
-    std::fprintf(stderr, "cannot read %s\n", argv[first]);
-    return 1;
+  std::optional<RgbImage> image;
+  bool icon = false;
+  if (PackFile pack(argv[first]); pack.IsPack()) {
+    image = vistrel::ReadPackPreview(pack, vistrel::kPreviewWidth, vistrel::kPreviewHeight, fullSize).picture;
+  } else {
+    const WholeFile file(argv[first]);
+    if (!file.Ok()) {
+      std::fprintf(stderr, "cannot read %s\n", argv[first]);
+      return 1;
+    }
+    const vistrel::Bytes bytes = file.Bytes();
+    image = vistrel::MakePreviewPixels(bytes, fullSize);
+    icon = vistrel::RecogniseImageFormat(bytes) == vistrel::ImageFormat::Icon;
   }
-  const vistrel::Bytes bytes = file.Bytes();
-  std::optional<RgbImage> image = vistrel::MakePreviewPixels(bytes, fullSize);
   int status = 0;
   if (!image) {
-    const bool icon = vistrel::RecogniseImageFormat(bytes) == vistrel::ImageFormat::Icon;
     std::fprintf(stderr, "%s: %s\n", argv[first],
                  icon ? "an icon (only Windows decodes those)" : "not shown (fallback)");
     image = vistrel::MakeGradientPixels(vistrel::kPreviewWidth, vistrel::kPreviewHeight,

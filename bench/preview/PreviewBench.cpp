@@ -8,7 +8,9 @@
 //       cabextract -F <picture> -p <pack> | djpeg -scale 1/8.
 // Times are the median (and the best) of several runs; peak memory is the resident set size
 // of child processes. The goals: on JPEG at most 1.2 x (c) and faster than (b); on PNG at
-// most 1.2 x (c) and faster than (b); on the pack at most 1.5 x (d); memory at most a few MB
+// most 1.2 x (c) and faster than (b), the 8K one at most 0.9 x (c); on a pack at most 0.8 x
+// (d), whether the named picture comes first or last (photos-4k-img01 and -img12.themepack,
+// made like photos-4k.themepack with the theme naming img01 or img12, when they are there); memory at most a few MB
 // above the file's own size for every format (8 MB for an 8K PNG). Progressive JPEGs, when their
 // files are there, get a table of their own against their baseline twins: at most 2 x the
 // twin's time, and within 2 levels on average of the full decode.
@@ -128,8 +130,12 @@ std::function<void(const Bytes&)> FloorOf(Kind kind) {
   return nullptr;
 }
 
-// The picture of the benchmark's theme pack (scripts/bench-images.sh), for cabextract.
-constexpr char kPackPicture[] = "*img09.jpg";
+// The picture a benchmark pack's theme names (scripts/bench-images.sh), for cabextract: the
+// ninth, or the one its name says ("photos-4k-img12.themepack": the last).
+std::string PackPicture(const std::string& name) {
+  const std::size_t at = name.find("-img");
+  return "*" + (at == std::string::npos ? std::string("img09") : name.substr(at + 1, 5)) + ".jpg";
+}
 
 long MaxResidentKb() {
   rusage usage{};
@@ -285,7 +291,7 @@ void MeasureProcesses(Row& row, const std::string& scratch) {
   if (row.kind == Kind::Jpeg && OnPath("djpeg"))
     row.djpeg = TimeProcess({"djpeg", "-scale", "1/8", "-outfile", scratch + "/djpeg.ppm", row.path}, row.runs);
   if (row.kind == Kind::Pack && OnPath("cabextract") && OnPath("djpeg"))
-    row.djpeg = TimeProcess({"sh", "-c", std::string("cabextract -q -F '") + kPackPicture + "' -p '" + row.path +
+    row.djpeg = TimeProcess({"sh", "-c", std::string("cabextract -q -F '") + PackPicture(row.name) + "' -p '" + row.path +
                                              "' | djpeg -scale 1/8 > /dev/null"},
                             row.runs);
 }
@@ -387,7 +393,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> names = {"photo-1920x1080.jpg", "photo-3840x2160.jpg", "photo-7680x4320.jpg",
                                           "photo-3840x2160.jp2", "photo-3840x2160.bmp", "photo-3840x2160.png",
                                           "photo-3840x2160-interlaced.png", "photo-7680x4320.png",
-                                          "photos-4k.themepack"};
+                                          "photos-4k.themepack", "photos-4k-img01.themepack",
+                                          "photos-4k-img12.themepack"};
   if (folder.empty() || !std::filesystem::exists(folder + "/" + names[0])) {
     std::printf("preview benchmark: no test wallpapers (make them with scripts/bench-images.sh <folder>\n"
                 "and pass the folder, or set VISTREL_BENCH_IMAGES); skipped.\n");
@@ -435,7 +442,7 @@ int main(int argc, char** argv) {
                 Ratio(r.ours, r.full).c_str(), r.meanDifference, r.largestDifference);
 
   std::printf("\nWhole processes, file to 135 x 100 picture: processor time in ms, median (best).\n"
-              "(d): djpeg -scale 1/8 alone; for the pack cabextract -F %s -p | djpeg -scale 1/8\n", kPackPicture);
+              "(d): djpeg -scale 1/8 alone; for a pack cabextract -F <the named picture> -p | djpeg -scale 1/8\n");
   std::printf("%-30s | %15s %15s %15s %15s | %8s %10s\n", "file", "our tool", "tool --full", "(b) vipsthumb",
               "(d) djpeg", "tool/(b)", "tool/(d)");
   for (const Row& r : rows)

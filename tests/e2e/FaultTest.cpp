@@ -458,7 +458,10 @@ TEST_F(Fault, BothProgramsWriteWhereverTheFileCanBeWritten) {
       SetFileAttributesA(File().c_str(), FILE_ATTRIBUTE_NORMAL);
       DeleteFileA(File().c_str());  // a link goes, its target stays
       DeleteFileA(target.c_str());
-      // Anything left (a link above all) would be what the next case and test write through.
+      // The launcher's log, and what a killed run left of its next one, may stay; anything else
+      // left (a link above all) would be what the next case and test write through.
+      DeleteFileA((box_.Path("AppData\\Vistrel\\Vistrel_Launch.log")).c_str());
+      DeleteFileA((box_.Path("AppData\\Vistrel\\Vistrel_Launch.log.tmp")).c_str());
       std::string left;
       for (const std::string& name : box_.List("AppData\\Vistrel")) left += " " + name;
       EXPECT_EQ(left, "") << "left in the settings folder";
@@ -878,8 +881,9 @@ TEST_F(Fault, UebernehmenKeepsWhatTheUserDidNotChange) {
 }
 
 // A theme path with a NUL before ".theme" and an executable of the name before it: the launcher
-// treats it as a missing theme and hands nothing to the shell (the executable, a stand-in that
-// logs its start, never runs). The rotation still moves on.
+// treats it as a theme that cannot be handed over and hands nothing of it to the shell (the
+// executable, a stand-in that logs its start, never runs). The rotation moves on past it to the
+// theme after it, here (wrapping) the first.
 TEST_F(Fault, APathWithANulReachesNoShell) {
   const std::string executable = box_.Path("Themen\\Q.exe");
   ASSERT_TRUE(CopyFileA((doubles::StandInDir() + "PersonalizationHostDouble.exe").c_str(), executable.c_str(), FALSE));
@@ -890,7 +894,7 @@ TEST_F(Fault, APathWithANulReachesNoShell) {
   Process run(launcher_, Environment());
   EXPECT_EQ(run.Wait(60s), DWORD{0});
   const bool nothingStarted = doubles::ReadLog(Log()).empty();
-  const bool moved = ReadFile(File()).find("CurrentThemeNumber = 1") != std::string::npos;
+  const bool moved = ReadFile(File()).find("CurrentThemeNumber = 0") != std::string::npos;
   PrintFaultRow("theme path with a NUL before .theme", Lifetime(run),
                 std::string(moved ? "new" : "other") + (nothingStarted ? ", nothing started" : ", something started"));
   EXPECT_TRUE(nothingStarted) << ::testing::PrintToString(doubles::ReadLog(Log()));

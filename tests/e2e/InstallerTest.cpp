@@ -61,7 +61,8 @@ bool WaitUntilGone(const std::string& path, Milliseconds timeout) {
   return true;
 }
 
-// The first line of each file in `folder`: the name of a library.
+// The first line of each file in `folder` up to its version, which the release takes from the
+// list of pinned libraries: the name of a library.
 std::vector<std::string> LicenseNames(const std::string& folder) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA found;
@@ -72,7 +73,7 @@ std::vector<std::string> LicenseNames(const std::string& folder) {
     const std::string text = ReadFile(folder + found.cFileName);
     std::string first = text.substr(0, text.find('\n'));
     if (!first.empty() && first.back() == '\r') first.pop_back();
-    names.push_back(first);
+    names.push_back(first.substr(0, first.find(" @")));
   } while (FindNextFileA(search, &found));
   FindClose(search);
   return names;
@@ -105,7 +106,7 @@ TEST(Installer, SilentInstallAndUninstallLeaveNothingThatRunsAtSignIn) {
   const std::vector<std::string> libraries = LicenseNames(SourceDir() + "packaging\\licenses\\");
   EXPECT_FALSE(libraries.empty());
   for (const std::string& library : libraries) {
-    EXPECT_NE(notices.find(library + "\r\n"), std::string::npos) << library;
+    EXPECT_NE(notices.find("\n" + library + " "), std::string::npos) << library;
   }
   // The programs' own licence, whose text MIT asks for in every copy, named in the read-me.
   std::string license = ReadFile(SourceDir() + "LICENSE");

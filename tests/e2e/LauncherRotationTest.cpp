@@ -10,6 +10,8 @@ namespace vistrel::e2e {
 namespace {
 
 const std::string kLauncher = "Vistrel_Launch.exe";
+// What each run leaves beside the settings file: its line in the launcher's log.
+const std::string kLog = "Vistrel_Launch.log";
 
 int TodayDayOfMonth() {
   SYSTEMTIME now;
@@ -74,7 +76,7 @@ TEST(LauncherRotation, SevenSignInsRewriteTheFileByteForByte) {
     auto expected = [&](int day) { return SettingsFile(0, day, signIn.numberWritten, "Entry1 = " + signIn.textWritten + "\r\n"); };
     const std::string now = ReadFile(file);
     EXPECT_TRUE(now == expected(run.dayBefore) || now == expected(run.dayAfter)) << now;
-    EXPECT_EQ(box.List("AppData\\Vistrel"), std::vector<std::string>{"Vistrel.ini"});
+    EXPECT_EQ(Sorted(box.List("AppData\\Vistrel")), (std::vector<std::string>{"Vistrel.ini", kLog}));
   }
 }
 
@@ -104,7 +106,7 @@ TEST(LauncherRotation, SettingsFileBesideTheProgramBeforeVistaInAppDataFromVista
     if (c.inAppData) {
       EXPECT_EQ(ReadFile(box.Path("Vistrel.ini")), before);
     } else {
-      EXPECT_EQ(Sorted(box.List()), (std::vector<std::string>{"Vistrel.ini", kLauncher}));
+      EXPECT_EQ(Sorted(box.List()), (std::vector<std::string>{"Vistrel.ini", kLauncher, kLog}));
     }
   }
 }
@@ -118,12 +120,13 @@ TEST(LauncherRotation, MissingSettingsFileEndsAndCreatesNoFile) {
     const LauncherRun run = RunLauncher(exe, box.Path("Roaming"));
     EXPECT_EQ(run.exitCode, DWORD{0});
     if (std::string(version) == "winxp") {
-      EXPECT_EQ(box.List(), std::vector<std::string>{kLauncher});
+      EXPECT_EQ(Sorted(box.List()), (std::vector<std::string>{kLauncher, kLog}));
     } else {
-      // From Vista on the settings folder is made ready, but no file appears in it.
+      // From Vista on the settings folder is made ready, but no settings file appears in it; the
+      // log says that there were no settings.
       EXPECT_EQ(Sorted(box.List()), (std::vector<std::string>{"Roaming", kLauncher}));
       EXPECT_EQ(box.List("Roaming"), std::vector<std::string>{"Vistrel"});
-      EXPECT_TRUE(box.List("Roaming\\Vistrel").empty());
+      EXPECT_EQ(box.List("Roaming\\Vistrel"), std::vector<std::string>{kLog});
     }
   }
 }
@@ -137,7 +140,7 @@ TEST(LauncherRotation, EmptyThemeListEndsAfterRecordingTheDay) {
   EXPECT_EQ(run.exitCode, DWORD{0});
   const std::string now = ReadFile(box.Path("Vistrel.ini"));
   EXPECT_TRUE(now == SettingsFile(0, run.dayBefore, 0, "", "") || now == SettingsFile(0, run.dayAfter, 0, "", "")) << now;
-  EXPECT_EQ(Sorted(box.List()), (std::vector<std::string>{"Vistrel.ini", kLauncher}));
+  EXPECT_EQ(Sorted(box.List()), (std::vector<std::string>{"Vistrel.ini", kLauncher, kLog}));
 }
 
 TEST(LauncherRotation, ReadOnlySettingsFileIsLeftUnchanged) {
@@ -150,7 +153,7 @@ TEST(LauncherRotation, ReadOnlySettingsFileIsLeftUnchanged) {
   const LauncherRun run = RunLauncher(exe, box.Path("Roaming"));
   EXPECT_EQ(run.exitCode, DWORD{0});
   EXPECT_EQ(ReadFile(box.Path("Vistrel.ini")), before);
-  EXPECT_EQ(Sorted(box.List()), (std::vector<std::string>{"Vistrel.ini", kLauncher}));
+  EXPECT_EQ(Sorted(box.List()), (std::vector<std::string>{"Vistrel.ini", kLauncher, kLog}));
 }
 
 }  // namespace

@@ -181,7 +181,8 @@ TEST(RunLauncher, ASaveDuringTheLogonSoundIsWhatTheRotationWorksFrom) {
 
 // A UTF-8 settings file: only the number at the end of the wallpaper list text changes, the paths
 // keep their bytes; the paths go to Windows in Windows-1252, and one the code page cannot express
-// is not set at all (the position moves on). A theme path it cannot express is not applied.
+// is not set at all (the position moves on). A theme path it cannot express is passed over for
+// the theme after it, here (wrapping) the first one again, and that change is recorded.
 TEST(RunLauncher, AUtf8FileKeepsItsBytesAndNoUnnameablePathReachesWindows) {
   const std::string paths = "C:\\Bilder\\\xE2\x82\xAC.jpg*C:\\\xCE\xA9mega.jpg*C:\\Gr\xC3\xBC\xC3\x9F" "e.jpg*";
   auto file = [&](int number, int position) {
@@ -199,25 +200,22 @@ TEST(RunLauncher, AUtf8FileKeepsItsBytesAndNoUnnameablePathReachesWindows) {
       "apply " + theme + " | ",  // the theme's own wallpaper
   };
   for (int run = 0; run < 4; ++run) {
+    // From the second run on, the next theme is the one whose path cannot be named.
     system.events.clear();
     LauncherState state;
-    RunLauncher(system, state);
+    LaunchRecord record;
+    RunLauncher(system, state, record);
     EXPECT_EQ(system.events, (std::vector<std::string>{"directory", applied[run]})) << run;
     EXPECT_EQ(system.files.files[kFile], file(0, (run + 1) % 4)) << run;
-    // Back to the theme whose path cannot be named: recorded, not applied.
-    system.events.clear();
-    system.files.files[kFile] = file(0, (run + 1) % 4);
-    LauncherState next;
-    RunLauncher(system, next);
-    EXPECT_EQ(system.events, std::vector<std::string>{"directory"}) << run;
-    EXPECT_EQ(system.files.files[kFile], file(1, (run + 1) % 4)) << run;
+    EXPECT_EQ(record.themesPassedOver, run == 0 ? "" : "Entry1 C:\\T\\?.theme") << run;
   }
 }
 
 // Texts that name no file are never handed to Windows: a theme path with a NUL (which would cut
 // it to "Q.exe") or another control character counts as a missing theme, a wallpaper path like
 // it as none, and a current theme stored with a character the code page lacks gives no "?" path
-// for the logon sound. The rotation still moves on.
+// for the logon sound. The rotation still moves on: past a theme that names no file to the one
+// after it, and when no theme names one, by one as before, with nothing applied.
 TEST(RunLauncher, TextsThatNameNoFileNeverReachWindows) {
   using namespace std::string_literals;
   struct Case {
@@ -225,15 +223,21 @@ TEST(RunLauncher, TextsThatNameNoFileNeverReachWindows) {
     std::string themes;
     std::string wallpapers;
     std::vector<std::string> events;
+    const char* recorded;
   };
   const Case cases[] = {
-      {"a NUL in the next theme", "Entry0 = C:\\T\\A.theme\r\nEntry1 = C:\\T\\Q.exe\0.theme\r\n"s, "", {"directory", "sound C:\\T\\A.theme"}},
-      {"a tab in the next theme", "Entry0 = C:\\T\\A.theme\r\nEntry1 = C:\\T\\B\t.theme\r\n", "", {"directory", "sound C:\\T\\A.theme"}},
+      {"a NUL in the next theme", "Entry0 = C:\\T\\A.theme\r\nEntry1 = C:\\T\\Q.exe\0.theme\r\n"s, "",
+       {"directory", "sound C:\\T\\A.theme", "apply C:\\T\\A.theme | "}, "CurrentThemeNumber = 0"},
+      {"a tab in the next theme", "Entry0 = C:\\T\\A.theme\r\nEntry1 = C:\\T\\B\t.theme\r\nEntry2 = C:\\T\\C.theme\r\n", "",
+       {"directory", "sound C:\\T\\A.theme", "apply C:\\T\\C.theme | "}, "CurrentThemeNumber = 2"},
+      {"no theme names a file", "Entry0 = C:\\T\\A\t.theme\r\nEntry1 = C:\\T\\B\t.theme\r\n", "",
+       {"directory", "sound "}, "CurrentThemeNumber = 1"},
       {"a control character in the wallpaper", "Entry0 = C:\\T\\A.theme\r\nEntry1 = C:\\T\\B.theme\r\n",
-       "Entry1 = C:\\W\\x\x01.jpg*0\r\n", {"directory", "sound C:\\T\\A.theme", "apply C:\\T\\B.theme | "}},
+       "Entry1 = C:\\W\\x\x01.jpg*0\r\n", {"directory", "sound C:\\T\\A.theme", "apply C:\\T\\B.theme | "},
+       "CurrentThemeNumber = 1"},
       {"an omega in the current theme of a UTF-8 file",
        "Entry0 = C:\\T\\\xCE\xA9.theme\r\nEntry1 = C:\\T\\\xC3\xBC.theme\r\n", "",
-       {"directory", "sound ", "apply C:\\T\\\xFC.theme | "}},
+       {"directory", "sound ", "apply C:\\T\\\xFC.theme | "}, "CurrentThemeNumber = 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -244,7 +248,7 @@ TEST(RunLauncher, TextsThatNameNoFileNeverReachWindows) {
     LauncherState state;
     RunLauncher(system, state);
     EXPECT_EQ(system.events, c.events);
-    EXPECT_NE(system.files.files[kFile].find("CurrentThemeNumber = 1"), std::string::npos);
+    EXPECT_NE(system.files.files[kFile].find(c.recorded), std::string::npos);
   }
 }
 

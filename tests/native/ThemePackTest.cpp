@@ -339,9 +339,10 @@ TEST(ThemePack, ACompressedFolderIsDecompressedOnceInOrder) {
   std::unique_ptr<Cabinet> cabinet = Cabinet::Open(source);
   ASSERT_TRUE(cabinet);
   const std::uint64_t size = big.size();
+  constexpr std::uint64_t kBlock = 32768;  // MSZIP inflates whole blocks
   ByteVector start;
   ASSERT_TRUE(cabinet->ReadPart(0, 0, 10, start));
-  EXPECT_EQ(cabinet->Spent(), 10u);
+  EXPECT_EQ(cabinet->Spent(), kBlock);
   const std::optional<ByteVector> c = cabinet->Extract(2);
   ASSERT_TRUE(c);
   EXPECT_EQ(*c, big);
@@ -349,7 +350,7 @@ TEST(ThemePack, ACompressedFolderIsDecompressedOnceInOrder) {
   const std::optional<ByteVector> b = cabinet->Extract(1);  // back: from the folder's start
   ASSERT_TRUE(b);
   EXPECT_EQ(*b, big);
-  EXPECT_EQ(cabinet->Spent(), 5 * size);
+  EXPECT_EQ(cabinet->Spent(), 3 * size + (2 * size + kBlock - 1) / kBlock * kBlock);
   ByteVector rest;
   ASSERT_TRUE(cabinet->ReadPart(2, 5, size, rest));  // on again, without starting over
   EXPECT_EQ(rest, ByteVector(big.begin() + 5, big.end()));
@@ -376,6 +377,47 @@ TEST(ThemePack, AStopIsHeardInAPackOfManyEntries) {
       std::uint64_t asked = 0;
       ReadPackPreview(pack, kPreviewWidth, kPreviewHeight, false, [&] { return ++asked == stopAt; });
       EXPECT_EQ(asked, stopAt) << mszip << ": asked again after the stop";
+    }
+  }
+}
+
+// libmspack's own test cabinets: folders of each method (MSZIP, LZX, Quantum), several
+// folders, and reserved space in the header, the folders and every data block.
+TEST(ThemePack, EveryCompressionMethodAndReservedSpace) {
+  struct Case {
+    const char* cabinet;
+    std::vector<std::pair<const char*, const char*>> entries;
+  };
+  const std::string rule(65, '-');
+  const std::string lzx = rule + "\n" + "If you can read this, the LZX decompressor is working!\n" + rule + "\n";
+  const Case cases[] = {
+      {"mszip_lzx_qtm.cab",
+       {{"mszip.txt", "If you can read this, the MSZIP decompressor is working!\n"},
+        {"lzx.txt", lzx.c_str()},
+        {"qtm.txt", "If you can read this, the Quantum decompressor is working!\n"}}},
+      {"normal_2files_2folders.cab",
+       {{"mszip1.txt", "This is compressed with MS-ZIP\n"},
+        {"mszip2.txt", "This also is compressed with MS-ZIP\n"},
+        {"lzx1.txt", "This is LZX compressed\n"},
+        {"lzx2.txt", "This is also LZX compressed\n"}}},
+      {"reserve_HFD.cab", {{"test1.txt", "TEST\n"}, {"test2.txt", "test\n"}}},
+  };
+  for (const Case& c : cases) {
+    const ByteVector bytes = ReadPack(std::string("libmspack/") + c.cabinet);
+    ASSERT_FALSE(bytes.empty()) << c.cabinet;
+    MemorySource source(bytes);
+    std::unique_ptr<Cabinet> cabinet = Cabinet::Open(source);
+    ASSERT_TRUE(cabinet) << c.cabinet;
+    ASSERT_EQ(cabinet->Entries().size(), c.entries.size()) << c.cabinet;
+    // Backwards too, so that every folder is started again.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (std::size_t k = 0; k < c.entries.size(); ++k) {
+        const std::size_t i = pass == 0 ? k : c.entries.size() - 1 - k;
+        EXPECT_EQ(cabinet->Entries()[i].name, c.entries[i].first) << c.cabinet;
+        const std::optional<ByteVector> entry = cabinet->Extract(i);
+        ASSERT_TRUE(entry) << c.cabinet << " " << c.entries[i].first;
+        EXPECT_EQ(AsText(*entry), c.entries[i].second) << c.cabinet << " " << c.entries[i].first;
+      }
     }
   }
 }
