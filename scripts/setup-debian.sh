@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   libjpeg-turbo-progs libvips-tools gcab cabextract
   nsis zip unzip
+  fuse3 python3-fusepy  # the test share whose reads fail or hang on purpose
   locales  # the Russian and Japanese locales that give Wine other system code pages
 )
 
