@@ -29,6 +29,9 @@ const char* FaultText(FileFault fault) {
     case FileFault::AccessDenied: return "Zugriff verweigert";
     case FileFault::DiskFull: return "Datenträger voll";
     case FileFault::NotFound: return "nicht gefunden";
+    case FileFault::Folder: return "ein Ordner, keine Datei";
+    case FileFault::TooLarge: return "größer als 256 MB";
+    case FileFault::ReadError:
     case FileFault::None:
     case FileFault::Other: break;
   }

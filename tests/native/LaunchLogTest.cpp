@@ -55,7 +55,11 @@ TEST(LaunchLog, TheLineSaysWhatTheRunDidInUtf8) {
   leftOut.noThemeReason = "Wechsel nicht gespeichert";
   LaunchRecord unreadable = nothing;
   unreadable.settingsFault = FileFault::InUse;
+  LaunchRecord tooLarge = nothing;
+  tooLarge.settingsFault = FileFault::TooLarge;
   const Case cases[] = {
+      {"settings too large", tooLarge,
+       "2026-12-13 07:45:12; Einstellungen nicht lesbar (gr\xC3\xB6\xC3\x9F" "er als 256 MB): nichts ge\xC3\xA4ndert"},
       {"settings unreadable", unreadable,
        "2026-12-13 07:45:12; Einstellungen nicht lesbar (von einem anderen Programm gesperrt): nichts ge\xC3\xA4ndert"},
       {"due, handed over", DueRun(),
