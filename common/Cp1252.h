@@ -17,6 +17,10 @@ char32_t Cp1252ToCodePoint(char c);
 std::optional<char> CodePointToCp1252(char32_t codePoint);
 
 std::string Cp1252ToUtf8(std::string_view text);
+
+// The code point of the UTF-8 sequence that starts at `i`, moving `i` past it; a stray, overlong,
+// surrogate or cut-off sequence gives nothing and moves `i` on by one byte.
+std::optional<char32_t> NextUtf8CodePoint(std::string_view text, std::size_t& i);
 std::u16string Cp1252ToUtf16(std::string_view text);
 
 // Nothing when the input is malformed (stray or overlong bytes, unpaired surrogates) or holds a

@@ -18,33 +18,9 @@ void AppendCodePoint(std::string& out, char32_t c) {
   out += byte ? *byte : kInexpressibleCharacter;
 }
 
-// The code point that starts at `i`, and how many bytes it took; kMalformed (one byte) for a
-// stray, overlong, surrogate or cut-off sequence.
-char32_t NextUtf8(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  std::size_t length = 0;
-  char32_t c = 0;
-  char32_t least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 1, c = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 2, c = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 3, c = lead & 0x07, least = 0x10000;
-  } else {
-    return kMalformed;
-  }
-  if (text.size() - i < length) return kMalformed;
-  for (std::size_t k = 0; k < length; ++k) {
-    const auto b = static_cast<unsigned char>(text[i + k]);
-    if ((b & 0xC0) != 0x80) return kMalformed;
-    c = (c << 6) | (b & 0x3F);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kMalformed;
-  i += length;
-  return c;
-}
+// The code point that starts at `i`; kMalformed (one byte) for a stray, overlong, surrogate or
+// cut-off sequence.
+char32_t NextUtf8(std::string_view text, std::size_t& i) { return NextUtf8CodePoint(text, i).value_or(kMalformed); }
 
 bool IsUtf8BeyondAscii(std::string_view text) {
   bool beyondAscii = false;

@@ -7,33 +7,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// The code point that starts at `i`; a stray, overlong, surrogate or cut-off sequence gives
-// nothing and one byte is taken.
-std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  std::size_t length = 0;
-  char32_t c = 0, least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 1, c = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 2, c = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 3, c = lead & 0x07, least = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (text.size() - i < length) return std::nullopt;
-  for (std::size_t k = 0; k < length; ++k) {
-    const auto b = static_cast<unsigned char>(text[i + k]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (b & 0x3F);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  i += length;
-  return c;
-}
-
 void AppendUtf8(std::string& out, char32_t c) {
   if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
   if (c < 0x80) {
@@ -56,17 +29,18 @@ void AppendUtf8(std::string& out, char32_t c) {
 std::string Utf8Cleaned(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) AppendUtf8(out, NextUtf8(text, i).value_or(kReplacement));
+  for (std::size_t i = 0; i < text.size();) AppendUtf8(out, NextUtf8CodePoint(text, i).value_or(kReplacement));
   return out;
 }
 
 bool IsWellFormedUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    if (!NextUtf8(text, i)) return false;
+    if (!NextUtf8CodePoint(text, i)) return false;
   }
   return true;
 }
 
+// As Cp1252ToUtf8, but with NUL made U+FFFD like every character a name cannot hold.
 std::string FromCp1252(std::string_view text) {
   std::string out;
   out.reserve(text.size() * 2);
@@ -140,7 +114,7 @@ std::u32string FoldedPath(std::string_view utf8) {
   std::u32string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    const char32_t c = NextUtf8(utf8, i).value_or(kReplacement);
+    const char32_t c = NextUtf8CodePoint(utf8, i).value_or(kReplacement);
     out += c == U'/' ? U'\\' : FoldCase(c);
   }
   return out;
