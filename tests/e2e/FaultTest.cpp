@@ -242,8 +242,10 @@ TEST_F(Fault, SavingWhileTheLauncherRunsLeavesOneProgramsWholeFile) {
     Interleaving result;
     Prepare(OldContent());
     Process settings(settingsExe, {{"APPDATA", box_.Path("AppData")}});
-    HWND main = WaitForTitledWindow(settings.Id(), kTitle, 20s);
-    EXPECT_NE(main, nullptr);
+    // The bound only catches a hang: beside busy processes Wine may take long to show a window.
+    HWND main = WaitForTitledWindow(settings.Id(), kTitle, 120s);
+    HWND startMessage = main ? nullptr : WaitForMessageBox(settings.Id(), 0ms);
+    EXPECT_NE(main, nullptr) << (startMessage ? "a message instead: " + MessageBoxText(startMessage) : "");
     HWND apply = GetDlgItem(main, kIdBase + kApply);
     EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(apply) != FALSE; }, 10s));
     std::optional<Process> launcher;
