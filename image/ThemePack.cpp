@@ -137,6 +137,8 @@ class EntrySource final : public ByteSource {
 // a copy of several megabytes cost more than its decoding saves.
 std::optional<RgbImage> PictureOf(Cabinet& cabinet, std::size_t entry, int width, int height, bool fullSize,
                                   const StopRequest& stop) {
+  // What could never be read within the cap is not begun: the decoders size their buffers by it.
+  if (cabinet.Entries()[entry].length > kMaxCabinetDecompressedBytes - cabinet.Spent()) return std::nullopt;
   EntrySource source(cabinet, entry);
   const std::optional<std::vector<std::uint8_t>> head = ReadFormatBytes(source);
   if (!head || cabinet.Stopped()) return std::nullopt;
