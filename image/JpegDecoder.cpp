@@ -89,7 +89,7 @@ void WatchScans(j_common_ptr common) {
 
 // The one function that uses setjmp: every libjpeg call runs inside it, and it holds nothing
 // that a longjmp could leak or fail to destroy.
-bool DecodeJpeg(Bytes file, int targetWidth, int targetHeight, bool fullSize, const StopRequest& stop,
+bool DecodeJpeg(Bytes file, int targetWidth, int targetHeight, const JpegScaling& scaling, const StopRequest& stop,
                 JpegReceiver& receiver) {
   jpeg_decompress_struct info{};
   ErrorManager errors{};
@@ -104,7 +104,7 @@ bool DecodeJpeg(Bytes file, int targetWidth, int targetHeight, bool fullSize, co
     return false;
   }
   jpeg_create_decompress(&info);
-  info.mem->max_memory_to_use = fullSize ? kMaxJpegMemory : kMaxJpegPreviewMemory;
+  info.mem->max_memory_to_use = scaling.maxMemory;
   progress.pub.progress_monitor = WatchScans;
   info.progress = &progress.pub;
   jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
@@ -138,9 +138,8 @@ bool DecodeJpeg(Bytes file, int targetWidth, int targetHeight, bool fullSize, co
     jpeg_destroy_decompress(&info);
     return false;
   }
-  info.scale_num = fullSize ? 8
-                            : static_cast<unsigned>(ChooseJpegScale(frame.sourceWidth, frame.sourceHeight,
-                                                                    targetWidth, targetHeight));
+  info.scale_num =
+      static_cast<unsigned>(scaling.eighths(frame.sourceWidth, frame.sourceHeight, targetWidth, targetHeight));
   info.scale_denom = 8;
   jpeg_calc_output_dimensions(&info);
   frame.width = static_cast<int>(info.output_width);
@@ -218,25 +217,19 @@ int ChooseJpegScale(int width, int height, int targetWidth, int targetHeight) {
   return 8;
 }
 
-namespace {
-
-std::optional<RgbImage> ResampleByLibjpeg(Bytes file, int width, int height, bool fullSize, const StopRequest& stop) {
+std::optional<RgbImage> ResampleJpegByLibjpeg(Bytes file, int width, int height, const JpegScaling& scaling,
+                                              const StopRequest& stop) {
   ResamplingReceiver receiver(width, height);
-  if (!DecodeJpeg(file, width, height, fullSize, stop, receiver)) return std::nullopt;
+  if (!DecodeJpeg(file, width, height, scaling, stop, receiver)) return std::nullopt;
   return receiver.Finish();
 }
 
-}  // namespace
-
-std::optional<RgbImage> ResampleJpeg(Bytes file, int width, int height, bool fullSize,
-                                     const StopRequest& stop) {
-  if (!fullSize) {
-    // A progressive file's 1/8 picture is in its DC scans: no need for libjpeg's buffer of the
-    // whole picture's coefficients.
-    std::optional<RgbImage> picture;
-    if (ResampleJpegByDc(file, width, height, picture, stop) != JpegDcOutcome::NotForThisPath) return picture;
-  }
-  return ResampleByLibjpeg(file, width, height, fullSize, stop);
+std::optional<RgbImage> ResampleJpeg(Bytes file, int width, int height, const StopRequest& stop) {
+  // A progressive file's 1/8 picture is in its DC scans: no need for libjpeg's buffer of the
+  // whole picture's coefficients.
+  std::optional<RgbImage> picture;
+  if (ResampleJpegByDc(file, width, height, picture, stop) != JpegDcOutcome::NotForThisPath) return picture;
+  return ResampleJpegByLibjpeg(file, width, height, {}, stop);
 }
 
 std::optional<RgbImage> ResampleJpeg(ByteSource& file, int width, int height, const StopRequest& stop) {
@@ -245,7 +238,7 @@ std::optional<RgbImage> ResampleJpeg(ByteSource& file, int width, int height, co
   // libjpeg's paths need every byte up to the last scan, which is about the whole file.
   const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeSource(file);
   if (!bytes || IsStopRequested(stop)) return std::nullopt;
-  return ResampleByLibjpeg(*bytes, width, height, false, stop);
+  return ResampleJpegByLibjpeg(*bytes, width, height, {}, stop);
 }
 
 }  // namespace vistrel

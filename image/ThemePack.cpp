@@ -107,14 +107,8 @@ std::optional<std::string> ReadPackThemeFile(Bytes pack) {
   return ReadPackThemeFile(source);
 }
 
-std::optional<std::vector<std::uint8_t>> ReadPackWallpaper(Bytes pack) {
-  MemorySource source(pack);
-  std::unique_ptr<Cabinet> cabinet = Cabinet::Open(source);
-  if (!cabinet) return std::nullopt;
-  return Wallpaper(*cabinet, ThemeFileBytes(*cabinet));
-}
-
-PackPreview ReadPackPreview(ByteSource& pack, int width, int height, bool fullSize, const StopRequest& stop) {
+PackPreview ReadPackPreview(ByteSource& pack, int width, int height, const StopRequest& stop,
+                            PackPictureDecoder decode) {
   PackPreview preview;
   try {
     if (IsStopRequested(stop)) return preview;
@@ -126,7 +120,7 @@ PackPreview ReadPackPreview(ByteSource& pack, int width, int height, bool fullSi
     // A pack inside a pack is never a picture.
     if (!picture || RecogniseImageFormat(*picture) == ImageFormat::Cabinet) return preview;
     if (cabinet->Stopped()) return preview;
-    preview.picture = ResampleImageFile(*picture, width, height, fullSize, stop);
+    preview.picture = decode(*picture, width, height, stop);
   } catch (const std::bad_alloc&) {
     // Out of memory counts like a pack that cannot be read.
     preview.picture.reset();
@@ -134,14 +128,13 @@ PackPreview ReadPackPreview(ByteSource& pack, int width, int height, bool fullSi
   return preview;
 }
 
-PackPreview ReadPackPreview(Bytes pack, int width, int height, bool fullSize, const StopRequest& stop) {
+PackPreview ReadPackPreview(Bytes pack, int width, int height, const StopRequest& stop) {
   MemorySource source(pack);
-  return ReadPackPreview(source, width, height, fullSize, stop);
+  return ReadPackPreview(source, width, height, stop);
 }
 
-std::optional<RgbImage> ResampleThemePack(Bytes pack, int width, int height, bool fullSize,
-                                          const StopRequest& stop) {
-  return ReadPackPreview(pack, width, height, fullSize, stop).picture;
+std::optional<RgbImage> ResampleThemePack(Bytes pack, int width, int height, const StopRequest& stop) {
+  return ReadPackPreview(pack, width, height, stop).picture;
 }
 
 }  // namespace vistrel

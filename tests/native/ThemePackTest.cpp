@@ -365,7 +365,7 @@ TEST(ThemePack, AStopIsHeardInAPackOfManyEntries) {
   for (const bool mszip : {false, true}) {
     const ByteVector pack = MakeCabinet(files, mszip);
     std::uint64_t questions = 0;
-    const PackPreview all = ReadPackPreview(pack, kPreviewWidth, kPreviewHeight, false, [&] {
+    const PackPreview all = ReadPackPreview(pack, kPreviewWidth, kPreviewHeight, [&] {
       ++questions;
       return false;
     });
@@ -375,7 +375,7 @@ TEST(ThemePack, AStopIsHeardInAPackOfManyEntries) {
     EXPECT_GT(questions, 65535u) << mszip;
     for (const std::uint64_t stopAt : {std::uint64_t{2}, questions / 2, questions - 1}) {
       std::uint64_t asked = 0;
-      ReadPackPreview(pack, kPreviewWidth, kPreviewHeight, false, [&] { return ++asked == stopAt; });
+      ReadPackPreview(pack, kPreviewWidth, kPreviewHeight, [&] { return ++asked == stopAt; });
       EXPECT_EQ(asked, stopAt) << mszip << ": asked again after the stop";
     }
   }
