@@ -17,9 +17,13 @@ constexpr std::u32string_view kPictureFolder = U"desktopbackground\\";
 // Enough of an entry's start to tell every picture format the preview knows.
 constexpr std::uint64_t kSniffBytes = 64;
 
-std::optional<std::size_t> FindThemeEntry(const Cabinet& cabinet) {
+// Whether a walk over the entries should end at entry `i`: it asks the stop every so many.
+bool StoppedAt(Cabinet& cabinet, std::size_t i) { return i % kEntriesBetweenStops == 0 && cabinet.Stopped(); }
+
+std::optional<std::size_t> FindThemeEntry(Cabinet& cabinet) {
   const std::vector<Cabinet::Entry>& entries = cabinet.Entries();
   for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (StoppedAt(cabinet, i)) return std::nullopt;
     if (FoldedPath(entries[i].name).ends_with(U".theme")) return i;
   }
   return std::nullopt;
@@ -53,23 +57,23 @@ bool IsPicture(Bytes start) {
 }
 
 // The entry the theme names: by its path under the pack's root, else by its file name alone.
-std::optional<std::size_t> NamedEntry(const Cabinet& cabinet, const std::u32string& wallpaper) {
+// One pass: the first entry of the same file name is kept in case no path matches.
+std::optional<std::size_t> NamedEntry(Cabinet& cabinet, const std::u32string& wallpaper) {
   if (wallpaper.empty()) return std::nullopt;
+  const std::optional<std::u32string> underRoot = PathUnderPackRoot(wallpaper);
+  const std::u32string_view fileName = FileNameOf(wallpaper);
   const std::vector<Cabinet::Entry>& entries = cabinet.Entries();
-  std::vector<std::u32string> names;
-  names.reserve(entries.size());
-  for (const Cabinet::Entry& entry : entries) names.push_back(FoldedPath(entry.name));
-  if (const std::optional<std::u32string> underRoot = PathUnderPackRoot(wallpaper)) {
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (names[i] == *underRoot) return i;
+  std::optional<std::size_t> byFileName;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (StoppedAt(cabinet, i)) return std::nullopt;
+    const std::u32string name = FoldedPath(entries[i].name);
+    if (underRoot && name == *underRoot) return i;
+    if (!byFileName && !fileName.empty() && FileNameOf(name) == fileName) {
+      byFileName = i;
+      if (!underRoot) break;
     }
   }
-  const std::u32string_view fileName = FileNameOf(wallpaper);
-  if (fileName.empty()) return std::nullopt;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (FileNameOf(names[i]) == fileName) return i;
-  }
-  return std::nullopt;
+  return byFileName;
 }
 
 // The first picture anywhere under DesktopBackground\, in pack order. Each entry's start is

@@ -357,26 +357,44 @@ TEST(ThemePack, ACompressedFolderIsDecompressedOnceInOrder) {
   EXPECT_EQ(cabinet->Spent(), 6 * size);
 }
 
-// A pack of 65,535 entries: a stop request is heard during the reading of the file table and
-// the search alike, and once heard it is not asked again.
+// A pack of 65,535 entries whose one picture comes last: a stop request is heard during the
+// reading of the file table, the listing of its entries and the search alike, and once heard it
+// is not asked again. The theme names no picture (every entry's start is looked at) or names
+// the last one by its file name in another folder (every name is compared).
 TEST(ThemePack, AStopIsHeardInAPackOfManyEntries) {
-  std::vector<PackFile> files = {{"Probe.theme", fixtures::ThemeFile("")}};
-  for (int i = 0; files.size() < 65535; ++i) files.push_back({"DesktopBackground\\" + std::to_string(i) + ".txt", {'x'}});
-  for (const bool mszip : {false, true}) {
-    const ByteVector pack = MakeCabinet(files, mszip);
-    std::uint64_t questions = 0;
-    const PackPreview all = ReadPackPreview(pack, kPreviewWidth, kPreviewHeight, [&] {
-      ++questions;
-      return false;
-    });
-    EXPECT_FALSE(all.picture);
-    ASSERT_TRUE(all.themeFile);
-    // At least one question for each entry looked at.
-    EXPECT_GT(questions, 65535u) << mszip;
-    for (const std::uint64_t stopAt : {std::uint64_t{2}, questions / 2, questions - 1}) {
-      std::uint64_t asked = 0;
-      ReadPackPreview(pack, kPreviewWidth, kPreviewHeight, [&] { return ++asked == stopAt; });
-      EXPECT_EQ(asked, stopAt) << mszip << ": asked again after the stop";
+  const Rgb colour{0x30, 0x60, 0x90};
+  struct Case {
+    const char* what;
+    std::string wallpaper;
+  };
+  const Case cases[] = {
+      {"no wallpaper", ""},
+      {"the last entry by its file name", "%ThemeDir%Anders\\Letztes.bmp"},
+  };
+  for (const Case& c : cases) {
+    std::vector<PackFile> files = {{"Probe.theme", fixtures::ThemeFile(c.wallpaper)}};
+    for (int i = 0; files.size() < 65534; ++i) files.push_back({"DesktopBackground\\" + std::to_string(i) + ".txt", {'x'}});
+    files.push_back({"DesktopBackground\\Unten\\Letztes.bmp", fixtures::OneColourBmp(colour)});
+    for (const bool mszip : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (mszip ? ", MSZIP" : ", uncompressed"));
+      const ByteVector pack = MakeCabinet(files, mszip);
+      std::uint64_t questions = 0;
+      const PackPreview all = ReadPackPreview(pack, kPreviewWidth, kPreviewHeight, [&] {
+        ++questions;
+        return false;
+      });
+      ASSERT_TRUE(all.themeFile);
+      ASSERT_TRUE(all.picture);
+      EXPECT_EQ(all.picture->At(0, 0), colour);
+      // At least one question for each entry read from the file table.
+      EXPECT_GT(questions, 65535u);
+      for (const std::uint64_t stopAt : {std::uint64_t{2}, questions / 2, questions - 1}) {
+        std::uint64_t asked = 0;
+        const PackPreview stopped =
+            ReadPackPreview(pack, kPreviewWidth, kPreviewHeight, [&] { return ++asked == stopAt; });
+        EXPECT_FALSE(stopped.picture) << "stop at " << stopAt << " of " << questions;
+        EXPECT_EQ(asked, stopAt) << "asked again after the stop";
+      }
     }
   }
 }
