@@ -1,12 +1,14 @@
 #include "image/ThemePack.h"
 
-#include <new>
-
 #include <algorithm>
+#include <cstring>
+#include <new>
+#include <span>
 
 #include "common/IniDocument.h"
 #include "common/ThemeFile.h"
 #include "image/Cabinet.h"
+#include "image/JpegDecoder.h"
 #include "image/PreviewPixels.h"
 #include "image/ThemePackText.h"
 
@@ -78,25 +80,75 @@ std::optional<std::size_t> NamedEntry(Cabinet& cabinet, const std::u32string& wa
 
 // The first picture anywhere under DesktopBackground\, in pack order. Each entry's start is
 // looked at first, so that an entry that is no picture is never read whole.
-std::optional<std::vector<std::uint8_t>> FirstPicture(Cabinet& cabinet) {
+std::optional<std::size_t> FirstPicture(Cabinet& cabinet) {
   const std::vector<Cabinet::Entry>& entries = cabinet.Entries();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (cabinet.Stopped()) return std::nullopt;
     if (!FoldedPath(entries[i].name).starts_with(kPictureFolder)) continue;
-    const std::uint64_t length = entries[i].length;
-    std::vector<std::uint8_t> bytes;
-    if (!cabinet.ReadPart(i, 0, std::min(length, kSniffBytes), bytes) || !IsPicture(bytes)) continue;
-    if (length > kMaxCabinetDecompressedBytes - cabinet.Spent()) return std::nullopt;
-    bytes.reserve(length);
-    if (!cabinet.ReadPart(i, bytes.size(), length, bytes)) return std::nullopt;
-    return bytes;
+    std::vector<std::uint8_t> start;
+    if (cabinet.ReadPart(i, 0, std::min<std::uint64_t>(entries[i].length, kSniffBytes), start) && IsPicture(start))
+      return i;
   }
   return std::nullopt;
 }
 
-std::optional<std::vector<std::uint8_t>> Wallpaper(Cabinet& cabinet, const std::optional<std::string>& theme) {
-  if (const std::optional<std::size_t> named = NamedEntry(cabinet, WallpaperPath(theme))) return cabinet.Extract(*named);
+std::optional<std::size_t> WallpaperEntry(Cabinet& cabinet, const std::optional<std::string>& theme) {
+  if (const std::optional<std::size_t> named = NamedEntry(cabinet, WallpaperPath(theme))) return named;
   return FirstPicture(cabinet);
+}
+
+// One entry of a cabinet as a file, for a decoder that reads as it goes. A read that begins
+// inside the bytes of the last one extends them, any other replaces them: a decoder looks at a
+// file's start more than once (its format, its header), and a compressed folder cannot go back
+// without decompressing it from its start again.
+class EntrySource final : public ByteSource {
+ public:
+  EntrySource(Cabinet& cabinet, std::size_t index) : cabinet_(cabinet), index_(index) {}
+  std::uint64_t Size() const override { return cabinet_.Entries()[index_].length; }
+
+  std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+    if (offset >= Size()) return 0;
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), Size() - offset));
+    const std::uint64_t keptEnd = keptAt_ + kept_.size();
+    bool read = true;
+    if (offset >= keptAt_ && offset < keptEnd) {
+      if (offset + count > keptEnd) read = cabinet_.ReadPart(index_, keptEnd, offset + count, kept_);
+    } else {
+      kept_.clear();
+      keptAt_ = offset;
+      read = cabinet_.ReadPart(index_, offset, offset + count, kept_);
+    }
+    if (!read) {
+      kept_.clear();
+      return std::nullopt;
+    }
+    std::memcpy(into.data(), kept_.data() + (offset - keptAt_), count);
+    return count;
+  }
+
+ private:
+  Cabinet& cabinet_;
+  std::size_t index_;
+  std::vector<std::uint8_t> kept_;
+  std::uint64_t keptAt_ = 0;
+};
+
+// The entry's picture. With the preview's own decoders a JPEG is decoded as it is
+// decompressed, never held whole: the pages of a copy of several megabytes cost more than its
+// decoding saves.
+std::optional<RgbImage> PictureOf(Cabinet& cabinet, std::size_t entry, int width, int height,
+                                  PackPictureDecoder decode, const StopRequest& stop) {
+  // What could never be read within the cap is not begun: the decoders size their buffers by it.
+  if (cabinet.Entries()[entry].length > kMaxCabinetDecompressedBytes - cabinet.Spent()) return std::nullopt;
+  EntrySource source(cabinet, entry);
+  const std::optional<std::vector<std::uint8_t>> head = ReadFormatBytes(source);
+  if (!head || cabinet.Stopped()) return std::nullopt;
+  const ImageFormat format = RecogniseImageFormat(*head);
+  if (format == ImageFormat::Cabinet) return std::nullopt;  // a pack inside a pack is never a picture
+  if (format == ImageFormat::Jpeg && !decode) return ResampleJpeg(source, width, height, stop);
+  const std::optional<std::vector<std::uint8_t>> bytes = cabinet.Extract(entry);
+  if (!bytes || cabinet.Stopped()) return std::nullopt;
+  return decode ? decode(*bytes, width, height, stop) : ResampleImageFile(*bytes, width, height, stop);
 }
 
 }  // namespace
@@ -120,11 +172,9 @@ PackPreview ReadPackPreview(ByteSource& pack, int width, int height, const StopR
     if (!cabinet) return preview;
     preview.themeFile = ThemeFileBytes(*cabinet);
     if (cabinet->Stopped()) return preview;
-    const std::optional<std::vector<std::uint8_t>> picture = Wallpaper(*cabinet, preview.themeFile);
-    // A pack inside a pack is never a picture.
-    if (!picture || RecogniseImageFormat(*picture) == ImageFormat::Cabinet) return preview;
-    if (cabinet->Stopped()) return preview;
-    preview.picture = decode(*picture, width, height, stop);
+    const std::optional<std::size_t> entry = WallpaperEntry(*cabinet, preview.themeFile);
+    if (!entry) return preview;
+    preview.picture = PictureOf(*cabinet, *entry, width, height, decode, stop);
   } catch (const std::bad_alloc&) {
     // Out of memory counts like a pack that cannot be read.
     preview.picture.reset();

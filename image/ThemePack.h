@@ -9,7 +9,6 @@
 
 #include "image/ByteSource.h"
 #include "image/ImageFormat.h"
-#include "image/PreviewPixels.h"
 #include "image/RgbImage.h"
 #include "image/StopRequest.h"
 
@@ -39,10 +38,11 @@ struct PackPreview {
   std::optional<RgbImage> picture;
 };
 // The pack is read as needed through `pack`; a read that fails ends what it was for. The
-// picture is decoded by `decode`, the preview's own decoders unless another is given.
+// picture is decoded by `decode`, or by the preview's own decoders (image/PreviewPixels.h)
+// when none is given.
 using PackPictureDecoder = std::optional<RgbImage> (*)(Bytes picture, int width, int height, const StopRequest& stop);
 PackPreview ReadPackPreview(ByteSource& pack, int width, int height, const StopRequest& stop = {},
-                            PackPictureDecoder decode = ResampleImageFile);
+                            PackPictureDecoder decode = nullptr);
 PackPreview ReadPackPreview(Bytes pack, int width, int height, const StopRequest& stop = {});
 
 // That picture averaged to width x height; nothing when there is none or it cannot be decoded.

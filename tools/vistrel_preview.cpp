@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
   bool icon = false;
   if (PackFile pack(argv[first]); pack.IsPack()) {
     image = vistrel::ReadPackPreview(pack, vistrel::kPreviewWidth, vistrel::kPreviewHeight, {},
-                                    fullSize ? vistrel::ResampleImageFileFullSize : vistrel::ResampleImageFile)
+                                    fullSize ? vistrel::ResampleImageFileFullSize : nullptr)
                 .picture;
   } else {
     const WholeFile file(argv[first]);

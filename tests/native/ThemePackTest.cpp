@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "FakeFileStorage.h"
+#include "ImageFixtures.h"
 #include "PackFixtures.h"
 #include "image/Cabinet.h"
 #include "image/PreviewPixels.h"
@@ -294,6 +295,46 @@ TEST(ThemePack, ALargeUncompressedPackIsReadWhereItsEntriesLie) {
   EXPECT_LT(source.read, 200u * 1024) << "bytes read of " << source.Size();
 }
 
+// Counts the bytes read through it.
+struct CountingSource final : ByteSource {
+  ByteSource& inner;
+  std::uint64_t read = 0;
+  explicit CountingSource(ByteSource& source) : inner(source) {}
+  std::uint64_t Size() const override { return inner.Size(); }
+  std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+    const std::optional<std::size_t> count = inner.ReadAt(offset, into);
+    read += count.value_or(0);
+    return count;
+  }
+};
+
+// A JPEG in a pack is decoded as its folder is decompressed, never copied out whole first: the
+// same picture as the file alone, and the pack read once although the decoders look at the
+// JPEG's start more than once (a compressed folder cannot go back without starting over).
+TEST(ThemePack, AJpegIsDecodedAsItsFolderIsDecompressed) {
+  fixtures::JpegOptions options;
+  options.quality = 95;
+  const ByteVector first = fixtures::EncodeJpeg(fixtures::MakePhotoLike(1600, 1200, 3), options);
+  const ByteVector named = fixtures::EncodeJpeg(fixtures::MakePhotoLike(1600, 1200, 4), options);
+  // The decoders' first look at a JPEG is a chunk of 256 KiB; libjpeg's reads then start over.
+  ASSERT_GT(named.size(), 256u * 1024);
+  const std::optional<RgbImage> expected = MakePreviewPixels(named);
+  ASSERT_TRUE(expected);
+  const std::vector<PackFile> files = {{"Probe.theme", fixtures::ThemeFile("%ThemeDir%DesktopBackground\\Zwei.jpg")},
+                                       {"DesktopBackground\\Eins.jpg", first},
+                                       {"DesktopBackground\\Zwei.jpg", named}};
+  for (const bool mszip : {false, true}) {
+    const ByteVector pack = MakeCabinet(files, mszip);
+    MemorySource memory(pack);
+    CountingSource source(memory);
+    const PackPreview preview = ReadPackPreview(source, kPreviewWidth, kPreviewHeight);
+    ASSERT_TRUE(preview.picture) << mszip;
+    EXPECT_EQ(preview.picture->pixels, expected->pixels) << mszip;
+    // The file table is read more than once (by libmspack and by us); no picture is.
+    EXPECT_LT(source.read, pack.size() + 64 * 1024) << mszip;
+  }
+}
+
 // The fallback search looks at each entry's start: entries that are no picture are never read
 // whole, and never spend the cap.
 TEST(ThemePack, TheSearchForAPictureLooksAtEachEntrysStartOnly) {
@@ -304,17 +345,7 @@ TEST(ThemePack, TheSearchForAPictureLooksAtEachEntrysStartOnly) {
                                        {"DesktopBackground\\Bild.bmp", OneColourBmp(kBlue)}};
   const ByteVector pack = MakeCabinet(files);
   MemorySource memory(pack);
-  struct Counting final : ByteSource {
-    ByteSource& inner;
-    std::uint64_t read = 0;
-    explicit Counting(ByteSource& source) : inner(source) {}
-    std::uint64_t Size() const override { return inner.Size(); }
-    std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
-      const std::optional<std::size_t> count = inner.ReadAt(offset, into);
-      read += count.value_or(0);
-      return count;
-    }
-  } source(memory);
+  CountingSource source(memory);
   const PackPreview preview = ReadPackPreview(source, kPreviewWidth, kPreviewHeight);
   ASSERT_TRUE(preview.picture);
   EXPECT_EQ(preview.picture->At(0, 0), kBlue);
