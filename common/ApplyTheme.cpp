@@ -1,6 +1,7 @@
 #include "common/ApplyTheme.h"
 
 #include "common/AnsiText.h"
+#include "common/PathRules.h"
 #include "common/PathText.h"
 
 namespace vistrel {
@@ -8,16 +9,12 @@ namespace {
 
 constexpr int kWindows7 = 80;
 
-// The file type (extension, as the name spells it) when it is one of the theme file types,
-// else empty.
+// The file type (extension, as the name spells it) when the path names a theme file, else
+// empty. A name that goes on past its type (a quote) names no file of that type.
 std::string ThemeFileType(std::string_view path) {
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string_view::npos || path.find('\\', dot) != std::string_view::npos) return {};
-  const std::string_view type = path.substr(dot);
-  for (const char* themeType : kThemeFileTypes) {
-    if (EqualsIgnoringAsciiCase(type, themeType)) return std::string(type);
-  }
-  return {};
+  if (KindOfThemeFile(path) == ThemeFileKind::Other) return {};
+  const std::string type = "." + PathExtension(path);
+  return path.ends_with(type) ? type : std::string();
 }
 
 bool IsGermanPersonalizationTitle(std::string_view title) {

@@ -32,9 +32,6 @@ struct ProgramCall {
   bool operator==(const ProgramCall&) const = default;
 };
 
-// The file types that Windows applies as themes.
-inline constexpr const char* kThemeFileTypes[] = {".theme", ".themepack", ".deskthemepack"};
-
 // Up to Windows 7 (code 80) the control panel command, expanded (references in the theme path
 // too). Above it the theme file itself, expanded the way the preview expands it, as a document
 // of its type; nothing when its name does not end in one of the theme file types, so that no

@@ -36,5 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (image->pixels.size() != static_cast<std::size_t>(width) * height * 3) std::abort();
     }
   }
+  // Read through a source, as the settings program reads a wallpaper: libjpeg then reads as it goes.
+  MemorySource source(file);
+  if (const std::optional<RgbImage> image = ResampleImageSource(source, 135, 100)) {
+    if (image->pixels.size() != 135u * 100 * 3) std::abort();
+  }
   return 0;
 }

@@ -8,10 +8,22 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <unordered_map>
+
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(at, size) ((void)(at), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(at, size) ((void)(at), (void)(size))
+#endif
 
 #include "image/ThemePackText.h"
 
@@ -40,12 +52,59 @@ struct StopLatch {
   bool operator()() { return stopped || (stopped = IsStopRequested(request)); }
 };
 
+// Where libmspack's file table lives: one block per 64 KiB or so instead of two allocations per
+// entry, so that a cabinet of 65,535 entries is let go in a few frees, not 131,070.
+class Arena {
+ public:
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+
+  void* Take(std::size_t bytes) {
+    // Each piece is followed by a gap that stays poisoned, so that ASan still sees a read past it.
+    const std::size_t need = Rounded(bytes) + kGap;
+    if (need > left_) {
+      const std::size_t size = std::max(need, kChunk);
+      std::unique_ptr<std::byte[]> chunk(new (std::nothrow) std::byte[size]);
+      if (!chunk) return nullptr;
+      next_ = chunk.get();
+      chunks_.push_back({std::move(chunk), size});
+      left_ = size;
+      ASAN_POISON_MEMORY_REGION(next_, left_);
+    }
+    std::byte* piece = next_;
+    next_ += need, left_ -= need;
+    ASAN_UNPOISON_MEMORY_REGION(piece, bytes);
+    return piece;
+  }
+
+  ~Arena() {
+    for (const Chunk& chunk : chunks_) ASAN_UNPOISON_MEMORY_REGION(chunk.bytes.get(), chunk.size);
+  }
+
+ private:
+  static constexpr std::size_t kAlign = alignof(std::max_align_t), kGap = kAlign, kChunk = 64 * 1024;
+  static std::size_t Rounded(std::size_t bytes) { return (bytes + kAlign - 1) / kAlign * kAlign; }
+  struct Chunk {
+    std::unique_ptr<std::byte[]> bytes;
+    std::size_t size;
+  };
+  std::vector<Chunk> chunks_;
+  std::byte* next_ = nullptr;
+  std::size_t left_ = 0;
+};
+
 struct MemorySystem {
   mspack_system base;  // first, so that libmspack's pointer is ours
   ByteSource* cabinet = nullptr;
   StopLatch* stop = nullptr;
   OutputSink* output = nullptr;
 };
+
+// The arena of the file table libmspack is reading on this thread, if it is. Not a member of
+// MemorySystem: libmspack hands its decompressors a copy of our system, so the system pointer
+// that alloc gets is not always ours.
+thread_local Arena* tableArena = nullptr;
 
 struct MemoryFile {
   bool isOutput = false;
@@ -119,8 +178,25 @@ off_t TellFile(mspack_file* handle) {
 }
 
 void IgnoreMessage(mspack_file*, const char*, ...) {}
-void* Allocate(mspack_system*, size_t bytes) { return std::malloc(bytes); }
-void Free(void* pointer) { std::free(pointer); }
+// Every piece carries in front of it whether it came from the arena, since libmspack's free is
+// told only the pointer. Arena pieces are freed with the arena.
+constexpr std::size_t kTagBytes = alignof(std::max_align_t);
+enum class Origin : unsigned char { Heap, Arena };
+
+void* Allocate(mspack_system*, size_t bytes) {
+  if (bytes > SIZE_MAX / 2) return nullptr;
+  Arena* arena = tableArena;
+  void* block = arena ? arena->Take(kTagBytes + bytes) : std::malloc(kTagBytes + bytes);
+  if (!block) return nullptr;
+  *static_cast<Origin*>(block) = arena ? Origin::Arena : Origin::Heap;
+  return static_cast<std::byte*>(block) + kTagBytes;
+}
+
+void Free(void* pointer) {
+  if (!pointer) return;
+  void* block = static_cast<std::byte*>(pointer) - kTagBytes;
+  if (*static_cast<const Origin*>(block) == Origin::Heap) std::free(block);
+}
 void Copy(void* from, void* to, size_t bytes) { std::memmove(to, from, bytes); }
 
 std::string EntryName(const mscabd_file& file) {
@@ -218,6 +294,7 @@ struct MszipCursor {
 }  // namespace
 
 struct Cabinet::State {
+  Arena arena;  // outlives the decompressor: destroying it frees into here
   MemorySystem system{};
   StopLatch stop;
   mscab_decompressor* decompressor = nullptr;
@@ -232,11 +309,10 @@ struct Cabinet::State {
   StoredCursor storedCursor;
   MszipCursor mszip;
 
+  // The cabinet is not closed: everything it holds came from the arena, and closing would only
+  // walk every entry to free it into nothing. What libmspack decompresses with is freed here.
   ~State() {
-    if (decompressor) {
-      if (cabinet) decompressor->close(decompressor, cabinet);
-      mspack_destroy_cab_decompressor(decompressor);
-    }
+    if (decompressor) mspack_destroy_cab_decompressor(decompressor);
   }
 };
 
@@ -261,8 +337,10 @@ std::unique_ptr<Cabinet> Cabinet::Open(ByteSource& file, StopRequest stop) {
   state->system.stop = &state->stop;
   state->decompressor = mspack_create_cab_decompressor(&system);
   if (!state->decompressor) return nullptr;
+  tableArena = &state->arena;
   state->cabinet = state->decompressor->open(state->decompressor, kCabinetName);
-  if (!state->cabinet) return nullptr;
+  tableArena = nullptr;
+  if (!state->cabinet || state->stop()) return nullptr;
   std::unordered_map<const mscabd_folder*, const FolderBlocks*> blocks;
   state->folderTable = ReadFolderTable(file);
   std::size_t i = 0;
@@ -274,7 +352,9 @@ std::unique_ptr<Cabinet> Cabinet::Open(ByteSource& file, StopRequest stop) {
     blocks[folder] = agree ? &state->folderTable[i] : nullptr;
   }
   std::unique_ptr<Cabinet> cabinet(new Cabinet(std::move(state)));
-  for (mscabd_file* entry = cabinet->state_->cabinet->files; entry; entry = entry->next) {
+  std::size_t count = 0;
+  for (mscabd_file* entry = cabinet->state_->cabinet->files; entry; entry = entry->next, ++count) {
+    if (count % kEntriesBetweenStops == 0 && cabinet->Stopped()) return nullptr;
     cabinet->state_->files.push_back(entry);
     const auto folder = blocks.find(entry->folder);
     cabinet->state_->blocksOf.push_back(folder == blocks.end() ? nullptr : folder->second);

@@ -5,6 +5,7 @@
 // Uncompressed folders are not decompressed at all: an entry is read at its offset. The bytes decompressed (and copied out of uncompressed
 // folders) are capped in all, so that an archive that expands to huge sizes costs bounded time
 // and memory; the cap counts work done, not where an entry lies.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,6 +20,10 @@ namespace vistrel {
 // The most a cabinet may decompress in all: far above a theme pack of 4K and 8K wallpapers.
 inline constexpr std::uint64_t kMaxCabinetDecompressedBytes = std::uint64_t{256} * 1024 * 1024;
 
+// A walk over a cabinet's entries (up to 65,535) asks its stop request after this many: often
+// enough that a stale pack lets go within a millisecond, seldom enough to cost nothing.
+inline constexpr std::size_t kEntriesBetweenStops = 256;
+
 class Cabinet {
  public:
   struct Entry {
@@ -30,7 +35,8 @@ class Cabinet {
 
   // Nothing when the bytes are no cabinet that libmspack accepts, or it holds no files. The
   // cabinet reads `file` as it needs it, so `file` must outlive it. `stop` is asked at every
-  // read of the file and every block decompressed: once it says so, every read fails.
+  // read of the file, every block decompressed and every kEntriesBetweenStops entries listed:
+  // once it says so, every read fails (and an Open not yet done gives nothing).
   static std::unique_ptr<Cabinet> Open(ByteSource& file, StopRequest stop = {});
   ~Cabinet();
   Cabinet(const Cabinet&) = delete;

@@ -1,7 +1,9 @@
 #include "image/JpegDecoder.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
+#include <span>
 #include <vector>
 
 // jpeglib.h first: jerror.h lists some messages by the library version it defines.
@@ -87,10 +89,69 @@ void WatchScans(j_common_ptr common) {
   if (stop) FailJpeg(common);
 }
 
+// A file read a chunk at a time as libjpeg moves on, into one buffer from libjpeg's own pool,
+// so that a large wallpaper never has to be in memory whole. A read that fails, or a file that
+// ends before its picture does, ends the decoding.
+struct StreamedInput {
+  jpeg_source_mgr pub;
+  ByteSource* file;
+  std::uint64_t at;
+  JOCTET* buffer;
+};
+
+constexpr std::size_t kStreamChunk = 64 * 1024;
+
+void StartStream(j_decompress_ptr) {}
+void EndStream(j_decompress_ptr) {}
+
+boolean FillStream(j_decompress_ptr info) {
+  auto* input = reinterpret_cast<StreamedInput*>(info->src);
+  std::optional<std::size_t> read;
+  try {
+    read = input->file->ReadAt(input->at, std::span<std::uint8_t>(input->buffer, kStreamChunk));
+  } catch (...) {  // nothing may cross libjpeg
+  }
+  if (!read || *read == 0) FailJpeg(reinterpret_cast<j_common_ptr>(info));
+  input->at += *read;
+  input->pub.next_input_byte = input->buffer;
+  input->pub.bytes_in_buffer = *read;
+  return TRUE;
+}
+
+void SkipStream(j_decompress_ptr info, long count) {
+  auto* input = reinterpret_cast<StreamedInput*>(info->src);
+  if (count <= 0) return;
+  const auto skip = static_cast<std::size_t>(count);
+  if (skip <= input->pub.bytes_in_buffer) {
+    input->pub.next_input_byte += skip;
+    input->pub.bytes_in_buffer -= skip;
+    return;
+  }
+  input->at += skip - input->pub.bytes_in_buffer;
+  input->pub.bytes_in_buffer = 0;
+}
+
+void StreamFrom(j_decompress_ptr info, ByteSource& file) {
+  auto* input = static_cast<StreamedInput*>(
+      (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, sizeof(StreamedInput)));
+  input->buffer = static_cast<JOCTET*>(
+      (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, kStreamChunk));
+  input->file = &file;
+  input->at = 0;
+  input->pub.init_source = StartStream;
+  input->pub.fill_input_buffer = FillStream;
+  input->pub.skip_input_data = SkipStream;
+  input->pub.resync_to_restart = jpeg_resync_to_restart;
+  input->pub.term_source = EndStream;
+  input->pub.bytes_in_buffer = 0;
+  input->pub.next_input_byte = nullptr;
+  info->src = &input->pub;
+}
+
 // The one function that uses setjmp: every libjpeg call runs inside it, and it holds nothing
-// that a longjmp could leak or fail to destroy.
-bool DecodeJpeg(Bytes file, int targetWidth, int targetHeight, bool fullSize, const StopRequest& stop,
-                JpegReceiver& receiver) {
+// that a longjmp could leak or fail to destroy. It reads `file`, or `source` when there is one.
+bool DecodeJpeg(Bytes file, ByteSource* source, int targetWidth, int targetHeight, bool fullSize,
+                const StopRequest& stop, JpegReceiver& receiver) {
   jpeg_decompress_struct info{};
   ErrorManager errors{};
   ProgressMonitor progress{};
@@ -107,7 +168,11 @@ bool DecodeJpeg(Bytes file, int targetWidth, int targetHeight, bool fullSize, co
   info.mem->max_memory_to_use = fullSize ? kMaxJpegMemory : kMaxJpegPreviewMemory;
   progress.pub.progress_monitor = WatchScans;
   info.progress = &progress.pub;
-  jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
+  if (source) {
+    StreamFrom(&info, *source);
+  } else {
+    jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
+  }
   jpeg_read_header(&info, TRUE);
 
   JpegFrame frame;
@@ -220,9 +285,10 @@ int ChooseJpegScale(int width, int height, int targetWidth, int targetHeight) {
 
 namespace {
 
-std::optional<RgbImage> ResampleByLibjpeg(Bytes file, int width, int height, bool fullSize, const StopRequest& stop) {
+std::optional<RgbImage> ResampleByLibjpeg(Bytes file, ByteSource* source, int width, int height, bool fullSize,
+                                          const StopRequest& stop) {
   ResamplingReceiver receiver(width, height);
-  if (!DecodeJpeg(file, width, height, fullSize, stop, receiver)) return std::nullopt;
+  if (!DecodeJpeg(file, source, width, height, fullSize, stop, receiver)) return std::nullopt;
   return receiver.Finish();
 }
 
@@ -236,16 +302,16 @@ std::optional<RgbImage> ResampleJpeg(Bytes file, int width, int height, bool ful
     std::optional<RgbImage> picture;
     if (ResampleJpegByDc(file, width, height, picture, stop) != JpegDcOutcome::NotForThisPath) return picture;
   }
-  return ResampleByLibjpeg(file, width, height, fullSize, stop);
+  return ResampleByLibjpeg(file, nullptr, width, height, fullSize, stop);
 }
 
 std::optional<RgbImage> ResampleJpeg(ByteSource& file, int width, int height, const StopRequest& stop) {
   std::optional<RgbImage> picture;
   if (ResampleJpegByDc(file, width, height, picture, stop) != JpegDcOutcome::NotForThisPath) return picture;
-  // libjpeg's paths need every byte up to the last scan, which is about the whole file.
-  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeSource(file);
-  if (!bytes || IsStopRequested(stop)) return std::nullopt;
-  return ResampleByLibjpeg(*bytes, width, height, false, stop);
+  // libjpeg's paths need every byte up to the last scan, which is about the whole file; it
+  // reads them as it goes.
+  if (IsStopRequested(stop)) return std::nullopt;
+  return ResampleByLibjpeg({}, &file, width, height, false, stop);
 }
 
 }  // namespace vistrel

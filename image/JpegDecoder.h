@@ -28,7 +28,8 @@ std::optional<RgbImage> ResampleJpeg(Bytes file, int width, int height, bool ful
                                      const StopRequest& stop = {});
 
 // The same for a file read as it is needed: a progressive file only up to the end of its DC
-// scans, any other whole before libjpeg sees it. Nothing too when a read fails.
+// scans, any other a chunk at a time as libjpeg decodes it, never held whole. Nothing too when
+// a read fails or the file ends before its picture does.
 std::optional<RgbImage> ResampleJpeg(ByteSource& file, int width, int height, const StopRequest& stop = {});
 
 }  // namespace vistrel

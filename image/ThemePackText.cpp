@@ -29,7 +29,14 @@ void AppendUtf8(std::string& out, char32_t c) {
 std::string Utf8Cleaned(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) AppendUtf8(out, NextUtf8CodePoint(text, i).value_or(kReplacement));
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte != 0 && byte < 0x80) {
+      out += static_cast<char>(byte), ++i;  // most of a name: taken as it is
+    } else {
+      AppendUtf8(out, NextUtf8CodePoint(text, i).value_or(kReplacement));
+    }
+  }
   return out;
 }
 
@@ -114,7 +121,9 @@ std::u32string FoldedPath(std::string_view utf8) {
   std::u32string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    const char32_t c = NextUtf8CodePoint(utf8, i).value_or(kReplacement);
+    // Entry names are mostly ASCII: a pack of 65,535 of them is folded in a few milliseconds.
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    const char32_t c = byte < 0x80 ? (++i, byte) : NextUtf8CodePoint(utf8, i).value_or(kReplacement);
     out += c == U'/' ? U'\\' : FoldCase(c);
   }
   return out;

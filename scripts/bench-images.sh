@@ -3,7 +3,7 @@
 # pictures (smooth structure with strong grain, so that the entropy-coded data is as heavy as
 # in a noisy photograph) as JPEG at 1920 x 1080, 3840 x 2160 and 7680 x 4320, and the 4K one
 # also as JPEG 2000 and as an uncompressed 24-bit BMP; then progressive JPEGs with their
-# baseline twins; PNG wallpapers at 4K (plain and interlaced) and 8K; and a theme pack of about
+# baseline twins; PNG wallpapers at 4K (plain and interlaced) and 8K; and theme packs of about
 # 40 MB of 4K JPEGs. Nothing of this is committed.
 # Usage: bench-images.sh <folder>
 set -euo pipefail
@@ -60,20 +60,23 @@ if [ ! -f "$png" ]; then
   touch "$png"
 fi
 
-# A theme pack as Windows' gallery ships them: the theme file first, then twelve 4K JPEGs under
-# DesktopBackground\ (MSZIP, about 40 MB). The theme names the ninth, so that the preview has
-# to get through most of the pack, as cabextract does.
-pack=.vistrel-bench-images-pack-1
+# Theme packs as Windows' gallery ships them: the theme file first, then twelve 4K JPEGs under
+# DesktopBackground\ (MSZIP, about 40 MB). The same pictures three times, the theme naming the
+# ninth (so that the preview has to get through most of the pack, as cabextract does), the first
+# and the last.
+pack=.vistrel-bench-images-pack-2
 if [ ! -f "$pack" ]; then
-  echo "bench-images: making a theme pack of 4K JPEGs in $out (once)"
+  echo "bench-images: making theme packs of 4K JPEGs in $out (once)"
   rm -rf pack && mkdir -p pack/DesktopBackground
   for i in $(seq -w 1 12); do
     convert photo-3840x2160.jpg -seed "$i" -attenuate 0.4 +noise Gaussian -quality 92 \
       "pack/DesktopBackground/img$i.jpg"
   done
-  printf '[Theme]\r\nDisplayName=Bench\r\n\r\n[Control Panel\\Desktop]\r\nWallpaper=%%ThemeDir%%DesktopBackground\\img09.jpg\r\n\r\n[VisualStyles]\r\nPath=%%ResourceDir%%\\Themes\\Aero\\Aero.msstyles\r\n' \
-    > pack/Bench.theme
-  (cd pack && gcab -c -z ../photos-4k.themepack Bench.theme DesktopBackground/*.jpg)
+  for named in 09: 01:-img01 12:-img12; do
+    printf '[Theme]\r\nDisplayName=Bench\r\n\r\n[Control Panel\\Desktop]\r\nWallpaper=%%ThemeDir%%DesktopBackground\\img%s.jpg\r\n\r\n[VisualStyles]\r\nPath=%%ResourceDir%%\\Themes\\Aero\\Aero.msstyles\r\n' \
+      "${named%%:*}" > pack/Bench.theme
+    (cd pack && gcab -c -z "../photos-4k${named#*:}.themepack" Bench.theme DesktopBackground/*.jpg)
+  done
   rm -rf pack
   touch "$pack"
 fi

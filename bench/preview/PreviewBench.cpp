@@ -10,7 +10,7 @@
 // of child processes. The goals: on JPEG at most 1.2 x (c) and faster than (b); on PNG at
 // most 1.2 x (c) and faster than (b), the 8K one at most 0.9 x (c); on a pack at most 0.8 x
 // (d), whether the named picture comes first or last (photos-4k-img01 and -img12.themepack,
-// made like photos-4k.themepack with the theme naming img01 or img12, when they are there); memory at most a few MB
+// made like photos-4k.themepack with the theme naming img01 or img12); memory at most a few MB
 // above the file's own size for every format (8 MB for an 8K PNG). Progressive JPEGs, when their
 // files are there, get a table of their own against their baseline twins: at most 2 x the
 // twin's time, and within 2 levels on average of the full decode.

@@ -42,6 +42,7 @@ TEST(ThemeStartCall, ControlPanelUpToWindows7AndTheThemeFileAsADocumentAbove) {
       {"D:\\T\\Blau.cmd", 90, std::nullopt},
       {"D:\\T.theme\\Blau", 110, std::nullopt},
       {"D:\\T\\theme", 110, std::nullopt},
+      {"D:\\T\\Blau.theme\"", 110, std::nullopt},
       {"", 110, std::nullopt},
       // Below it the file only ever reaches the control panel as a parameter.
       {"D:\\T\\Blau.exe", 80, ProgramCall{kRundll32, kDeskCpl + "\"D:\\T\\Blau.exe\"", false, ""}},

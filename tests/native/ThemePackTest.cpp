@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "FakeFileStorage.h"
+#include "ImageFixtures.h"
 #include "PackFixtures.h"
 #include "image/Cabinet.h"
 #include "image/PreviewPixels.h"
@@ -294,6 +295,46 @@ TEST(ThemePack, ALargeUncompressedPackIsReadWhereItsEntriesLie) {
   EXPECT_LT(source.read, 200u * 1024) << "bytes read of " << source.Size();
 }
 
+// Counts the bytes read through it.
+struct CountingSource final : ByteSource {
+  ByteSource& inner;
+  std::uint64_t read = 0;
+  explicit CountingSource(ByteSource& source) : inner(source) {}
+  std::uint64_t Size() const override { return inner.Size(); }
+  std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+    const std::optional<std::size_t> count = inner.ReadAt(offset, into);
+    read += count.value_or(0);
+    return count;
+  }
+};
+
+// A JPEG in a pack is decoded as its folder is decompressed, never copied out whole first: the
+// same picture as the file alone, and the pack read once although the decoders look at the
+// JPEG's start more than once (a compressed folder cannot go back without starting over).
+TEST(ThemePack, AJpegIsDecodedAsItsFolderIsDecompressed) {
+  fixtures::JpegOptions options;
+  options.quality = 95;
+  const ByteVector first = fixtures::EncodeJpeg(fixtures::MakePhotoLike(1600, 1200, 3), options);
+  const ByteVector named = fixtures::EncodeJpeg(fixtures::MakePhotoLike(1600, 1200, 4), options);
+  // The decoders' first look at a JPEG is a chunk of 256 KiB; libjpeg's reads then start over.
+  ASSERT_GT(named.size(), 256u * 1024);
+  const std::optional<RgbImage> expected = MakePreviewPixels(named);
+  ASSERT_TRUE(expected);
+  const std::vector<PackFile> files = {{"Probe.theme", fixtures::ThemeFile("%ThemeDir%DesktopBackground\\Zwei.jpg")},
+                                       {"DesktopBackground\\Eins.jpg", first},
+                                       {"DesktopBackground\\Zwei.jpg", named}};
+  for (const bool mszip : {false, true}) {
+    const ByteVector pack = MakeCabinet(files, mszip);
+    MemorySource memory(pack);
+    CountingSource source(memory);
+    const PackPreview preview = ReadPackPreview(source, kPreviewWidth, kPreviewHeight);
+    ASSERT_TRUE(preview.picture) << mszip;
+    EXPECT_EQ(preview.picture->pixels, expected->pixels) << mszip;
+    // The file table is read more than once (by libmspack and by us); no picture is.
+    EXPECT_LT(source.read, pack.size() + 64 * 1024) << mszip;
+  }
+}
+
 // The fallback search looks at each entry's start: entries that are no picture are never read
 // whole, and never spend the cap.
 TEST(ThemePack, TheSearchForAPictureLooksAtEachEntrysStartOnly) {
@@ -304,17 +345,7 @@ TEST(ThemePack, TheSearchForAPictureLooksAtEachEntrysStartOnly) {
                                        {"DesktopBackground\\Bild.bmp", OneColourBmp(kBlue)}};
   const ByteVector pack = MakeCabinet(files);
   MemorySource memory(pack);
-  struct Counting final : ByteSource {
-    ByteSource& inner;
-    std::uint64_t read = 0;
-    explicit Counting(ByteSource& source) : inner(source) {}
-    std::uint64_t Size() const override { return inner.Size(); }
-    std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
-      const std::optional<std::size_t> count = inner.ReadAt(offset, into);
-      read += count.value_or(0);
-      return count;
-    }
-  } source(memory);
+  CountingSource source(memory);
   const PackPreview preview = ReadPackPreview(source, kPreviewWidth, kPreviewHeight);
   ASSERT_TRUE(preview.picture);
   EXPECT_EQ(preview.picture->At(0, 0), kBlue);
@@ -357,26 +388,44 @@ TEST(ThemePack, ACompressedFolderIsDecompressedOnceInOrder) {
   EXPECT_EQ(cabinet->Spent(), 6 * size);
 }
 
-// A pack of 65,535 entries: a stop request is heard during the reading of the file table and
-// the search alike, and once heard it is not asked again.
+// A pack of 65,535 entries whose one picture comes last: a stop request is heard during the
+// reading of the file table, the listing of its entries and the search alike, and once heard it
+// is not asked again. The theme names no picture (every entry's start is looked at) or names
+// the last one by its file name in another folder (every name is compared).
 TEST(ThemePack, AStopIsHeardInAPackOfManyEntries) {
-  std::vector<PackFile> files = {{"Probe.theme", fixtures::ThemeFile("")}};
-  for (int i = 0; files.size() < 65535; ++i) files.push_back({"DesktopBackground\\" + std::to_string(i) + ".txt", {'x'}});
-  for (const bool mszip : {false, true}) {
-    const ByteVector pack = MakeCabinet(files, mszip);
-    std::uint64_t questions = 0;
-    const PackPreview all = ReadPackPreview(pack, kPreviewWidth, kPreviewHeight, false, [&] {
-      ++questions;
-      return false;
-    });
-    EXPECT_FALSE(all.picture);
-    ASSERT_TRUE(all.themeFile);
-    // At least one question for each entry looked at.
-    EXPECT_GT(questions, 65535u) << mszip;
-    for (const std::uint64_t stopAt : {std::uint64_t{2}, questions / 2, questions - 1}) {
-      std::uint64_t asked = 0;
-      ReadPackPreview(pack, kPreviewWidth, kPreviewHeight, false, [&] { return ++asked == stopAt; });
-      EXPECT_EQ(asked, stopAt) << mszip << ": asked again after the stop";
+  const Rgb colour{0x30, 0x60, 0x90};
+  struct Case {
+    const char* what;
+    std::string wallpaper;
+  };
+  const Case cases[] = {
+      {"no wallpaper", ""},
+      {"the last entry by its file name", "%ThemeDir%Anders\\Letztes.bmp"},
+  };
+  for (const Case& c : cases) {
+    std::vector<PackFile> files = {{"Probe.theme", fixtures::ThemeFile(c.wallpaper)}};
+    for (int i = 0; files.size() < 65534; ++i) files.push_back({"DesktopBackground\\" + std::to_string(i) + ".txt", {'x'}});
+    files.push_back({"DesktopBackground\\Unten\\Letztes.bmp", fixtures::OneColourBmp(colour)});
+    for (const bool mszip : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (mszip ? ", MSZIP" : ", uncompressed"));
+      const ByteVector pack = MakeCabinet(files, mszip);
+      std::uint64_t questions = 0;
+      const PackPreview all = ReadPackPreview(pack, kPreviewWidth, kPreviewHeight, false, [&] {
+        ++questions;
+        return false;
+      });
+      ASSERT_TRUE(all.themeFile);
+      ASSERT_TRUE(all.picture);
+      EXPECT_EQ(all.picture->At(0, 0), colour);
+      // At least one question for each entry read from the file table.
+      EXPECT_GT(questions, 65535u);
+      for (const std::uint64_t stopAt : {std::uint64_t{2}, questions / 2, questions - 1}) {
+        std::uint64_t asked = 0;
+        const PackPreview stopped =
+            ReadPackPreview(pack, kPreviewWidth, kPreviewHeight, false, [&] { return ++asked == stopAt; });
+        EXPECT_FALSE(stopped.picture) << "stop at " << stopAt << " of " << questions;
+        EXPECT_EQ(asked, stopAt) << "asked again after the stop";
+      }
     }
   }
 }
