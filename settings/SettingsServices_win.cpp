@@ -10,9 +10,12 @@
 #include "common/IniFileStorage_win.h"
 #include "common/OsVersion_win.h"
 #include "common/PathRules.h"
+#include "common/PathText.h"
+#include "common/ThemeFile.h"
 #include "common/SettingsDirectory_win.h"
 #include "common/SystemLibrary_win.h"
 #include "common/ThemePathExpansion_win.h"
+#include "settings/FileByteSource_win.h"
 #include "settings/MainWindow_win.h"
 #include "settings/OpenFileNames.h"
 #include "settings/SettingsFile.h"
@@ -238,8 +241,11 @@ bool SettingsServicesWin::EditWallpapers(const std::string& themePath, int row, 
   WallpaperDialogHost host;
   host.mainWindow = window_.Handle();
   host.themeList = window_.Control(kThemeList);
-  host.readThemeWallpaper = [this](const std::string& path) {
-    return ReadThemeWallpaper(themeFiles_, path, ExpandThemeFileText);
+  // Runs on a thread of its own, which may outlive the program's objects: it holds nothing of
+  // them. Read as the preview reads theme files: read-only, beside a program that writes it.
+  host.readThemeWallpaper = [](const std::string& path) {
+    if (!IsPathText(path) || KindOfThemeFile(path) != ThemeFileKind::Theme) return std::string();
+    return ThemeWallpaperOf(ReadSmallFile(path, kLargestThemeFile), ExpandThemeFileText);
   };
   host.expandEnvironmentText = [this](const std::string& text) { return ExpandEnvironmentText(text); };
   return ::vistrel::EditWallpapers(themePath, row, state.wallpaperSlots, host) == 1;

@@ -107,18 +107,19 @@ WallpaperDialog::WallpaperDialog(WallpaperDialogWindow& window, WallpaperDialogS
 bool WallpaperDialog::Open() {
   // A theme beyond the slot table has nowhere to keep extra wallpapers.
   if (!HasWallpaperSlot(themePosition_)) return false;
-  themeWallpaper_ = system_.ReadThemeWallpaper(themePath_);
-  if (themeWallpaper_.empty()) themeWallpaper_ = kNoThemeWallpaper;
-  folder_ = StartFolder();
-
   if (!window_.Create()) return false;
   system_.EnableMainWindow(false);
   open_ = true;
+  preTick_ = true;
+  // A stored list names the folder itself; otherwise it waits for the theme wallpaper.
+  folderKnown_ = !slots_.Slot(themePosition_).empty();
+  if (folderKnown_) folder_ = StartFolder();
   window_.ShowFolder(folder_);
-  standardRow_ = StandardRow(themeWallpaper_);
-  ListFolder();
-  PreTick();
+  window_.EnableOk(false);
   window_.Show();
+  // Either answer may come at once, from within these calls.
+  if (folderKnown_) StartListing();
+  if (open_ && !ended_) system_.StartThemeWallpaperRead(themePath_);
   return true;
 }
 
@@ -135,9 +136,41 @@ std::string WallpaperDialog::StartFolder() {
   return folder;
 }
 
-void WallpaperDialog::ListFolder() {
-  std::vector<WallpaperRow> files = FileRows(folder_, system_.ListFolder(folder_), themeWallpaper_,
+void WallpaperDialog::StartListing() {
+  waiting_ = true;
+  entries_.reset();
+  window_.EnableOk(false);
+  system_.StartFolderListing(++listing_, folder_);
+}
+
+void WallpaperDialog::ThemeWallpaperRead(const std::string& wallpaper) {
+  if (!open_ || ended_ || wallpaperKnown_) return;
+  wallpaperKnown_ = true;
+  themeWallpaper_ = wallpaper.empty() ? kNoThemeWallpaper : wallpaper;
+  standardRow_ = StandardRow(themeWallpaper_);
+  if (!folderKnown_) {
+    folderKnown_ = true;
+    folder_ = StartFolder();
+    window_.ShowFolder(folder_);
+    StartListing();
+  } else if (entries_) {
+    ShowRows();
+  }
+}
+
+void WallpaperDialog::FolderListed(int listing, std::vector<FolderEntry> entries) {
+  // An answer for a folder that is no longer shown: the user has moved on.
+  if (!open_ || ended_ || listing != listing_ || !waiting_) return;
+  entries_ = std::move(entries);
+  // The rows leave out the theme wallpaper, so they wait for it.
+  if (wallpaperKnown_) ShowRows();
+}
+
+void WallpaperDialog::ShowRows() {
+  std::vector<WallpaperRow> files = FileRows(folder_, *entries_, themeWallpaper_,
                                              system_.OsVersionCode() >= kFirstOsWithPngWallpapers);
+  entries_.reset();
+  waiting_ = false;
   window_.BeginRowChanges();
   window_.ClearRows();
   // New rows are all unticked, and the box says so.
@@ -148,6 +181,9 @@ void WallpaperDialog::ListFolder() {
   window_.EndRowChanges();
   rows_.assign(1, standardRow_);
   rows_.insert(rows_.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
+  if (preTick_) PreTick();
+  preTick_ = false;
+  window_.EnableOk(true);
 }
 
 void WallpaperDialog::PreTick() {
@@ -177,7 +213,8 @@ void WallpaperDialog::HandleEvent(WallpaperDialogEvent event) {
       if (window_.FolderListSelection() == kChangeFolderEntryIndex) ChangeFolder();
       break;
     case WallpaperDialogEvent::Ok:
-      Confirm();
+      // Rows not yet shown cannot have been chosen, and storing none would drop the old list.
+      if (!waiting_) Confirm();
       break;
     case WallpaperDialogEvent::Cancel:
       result_ = 0;
@@ -217,8 +254,17 @@ void WallpaperDialog::ChangeFolder() {
   if (!chosen.empty()) {
     if (chosen.back() != '\\') chosen += '\\';
     folder_ = std::move(chosen);
-    // Ticks of the old folder are gone, and nothing is pre-ticked in the new one.
-    ListFolder();
+    folderKnown_ = true;
+    // Ticks of the old folder are gone, and nothing is pre-ticked in the new one. Its rows are
+    // gone at once: shown until the new folder answers, they could be ticked as if they were
+    // the new folder's.
+    preTick_ = false;
+    rows_.clear();
+    window_.BeginRowChanges();
+    window_.ClearRows();
+    window_.SetSelectAllTicked(false);
+    window_.EndRowChanges();
+    StartListing();
   }
   window_.ShowFolder(folder_);
 }

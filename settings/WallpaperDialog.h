@@ -3,6 +3,7 @@
 // how the ticks become a theme's wallpaper list text, and what each control does. The dialog's
 // window and the system it asks (theme file, folder listing, folder choice, the main window)
 // are interfaces: WallpaperDialog_win.cpp implements them on Win32, the native tests fake them.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,18 +26,25 @@ struct WallpaperRow {
 };
 
 // What the dialog asks of the system, apart from its own window.
+//
+// The theme file and the folder may lie on a share that answers late or never, so the dialog
+// only starts their reads: the answers come later, on the dialog's own thread, through
+// WallpaperDialog::ThemeWallpaperRead and WallpaperDialog::FolderListed. An answer may also
+// come at once, from within the call that started the read.
 class WallpaperDialogSystem {
  public:
   virtual ~WallpaperDialogSystem() = default;
 
-  // The wallpaper that the theme file names, references expanded; empty when it names none.
-  virtual std::string ReadThemeWallpaper(const std::string& themePath) = 0;
+  // Starts reading the wallpaper that the theme file names, references expanded (the empty
+  // text when it names none or cannot be read).
+  virtual void StartThemeWallpaperRead(const std::string& themePath) = 0;
   // The value of "ProgramFiles" with its references expanded; empty when it is not set.
   virtual std::string ProgramFilesFolder() = 0;
   virtual int OsVersionCode() = 0;
-  // The entries of `folder` (which ends in a separator) in the order the file system gives
-  // them; none when it does not exist or cannot be listed.
-  virtual std::vector<FolderEntry> ListFolder(const std::string& folder) = 0;
+  // Starts listing `folder` (which ends in a separator): its entries in the order the file
+  // system gives them, none when it does not exist or cannot be listed. `listing` comes back
+  // with the answer.
+  virtual void StartFolderListing(int listing, const std::string& folder) = 0;
   // The folder-choice dialog, starting at `start`. The chosen folder with a trailing
   // backslash, or the empty text when it was cancelled or the choice has no file-system path.
   virtual std::string ChooseFolder(const std::string& start) = 0;
@@ -81,6 +89,9 @@ class WallpaperDialogWindow {
 
   virtual bool IsSelectAllTicked() const = 0;
   virtual void SetSelectAllTicked(bool ticked) = 0;
+
+  // "OK" takes clicks only while the list shows the current folder's files.
+  virtual void EnableOk(bool enabled) = 0;
 };
 
 // What happened in the dialog, by the control it came from.
@@ -139,11 +150,18 @@ class WallpaperDialog {
   WallpaperDialog(WallpaperDialogWindow& window, WallpaperDialogSystem& system, WallpaperSlotTable& slots,
                   std::string themePath, int themePosition);
 
-  // Builds and fills the dialog and disables the main window. False when there is no dialog:
-  // the theme has no slot in the table, or the window cannot be created. Nothing has changed
-  // then and the main window stays enabled.
+  // Builds and shows the dialog, disables the main window and starts the reads that fill it.
+  // False when there is no dialog: the theme has no slot in the table, or the window cannot be
+  // created. Nothing has changed then and the main window stays enabled.
   bool Open();
   void HandleEvent(WallpaperDialogEvent event);
+  // The answers to the reads the dialog started. The list fills once it has both; a listing
+  // that is not the newest (the folder was changed meanwhile) is dropped, and so is anything
+  // that comes after the dialog has ended.
+  void ThemeWallpaperRead(const std::string& wallpaper);
+  void FolderListed(int listing, std::vector<FolderEntry> entries);
+  // Whether the list still waits for the theme file or the folder.
+  bool Waiting() const { return waiting_; }
   bool Ended() const { return ended_; }
   // Enables the main window, destroys the dialog and gives the focus back to the theme list.
   void Close();
@@ -154,7 +172,8 @@ class WallpaperDialog {
 
  private:
   std::string StartFolder();
-  void ListFolder();
+  void StartListing();
+  void ShowRows();
   void PreTick();
   void KeepStandardRow();
   void TickAllFiles();
@@ -172,6 +191,16 @@ class WallpaperDialog {
   WallpaperRow standardRow_;
   // The rows' texts, row 0 being the standard row; their ticks live in the window.
   std::vector<WallpaperRow> rows_;
+  bool wallpaperKnown_ = false;
+  // Without a stored list the folder is the theme wallpaper's, known once the theme file answers.
+  bool folderKnown_ = false;
+  // The newest listing started; the list waits until its rows are shown.
+  int listing_ = 0;
+  bool waiting_ = true;
+  // The newest listing's answer, kept while the theme wallpaper is still unknown.
+  std::optional<std::vector<FolderEntry>> entries_;
+  // Only the folder the dialog opened on is pre-ticked.
+  bool preTick_ = false;
   bool open_ = false;
   bool ended_ = false;
   // The folder-choice dialog runs a message loop of its own and disables the dialog meanwhile;

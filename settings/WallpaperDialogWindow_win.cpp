@@ -322,6 +322,10 @@ void WallpaperDialogWindowWin::SetSelectAllTicked(bool ticked) {
   SendMessageW(Control(kWallpaperSelectAllId), BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
+void WallpaperDialogWindowWin::EnableOk(bool enabled) {
+  if (HWND ok = Control(kWallpaperOkId)) EnableWindow(ok, enabled ? TRUE : FALSE);
+}
+
 LRESULT CALLBACK WallpaperDialogWindowWin::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* self = static_cast<WallpaperDialogWindowWin*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
@@ -346,6 +350,9 @@ LRESULT WallpaperDialogWindowWin::OnMessage(UINT message, WPARAM wParam, LPARAM 
       return 0;
     case kFitFileListColumns:
       FitFileListColumns();
+      return 0;
+    case kReadAnswered:
+      if (readAnswered_) readAnswered_();
       return 0;
     case WM_ACTIVATE:
       focus_.OnActivate(window_, wParam, Control(kWallpaperFileListId));

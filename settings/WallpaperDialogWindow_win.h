@@ -24,6 +24,8 @@ enum WallpaperDialogControlId : int {
 class WallpaperDialogWindowWin final : public WallpaperDialogWindow {
  public:
   using EventSink = std::function<void(WallpaperDialogEvent)>;
+  // Posted to the window when a read started beside it has answered.
+  static constexpr UINT kReadAnswered = WM_APP + 3;
 
   WallpaperDialogWindowWin(HINSTANCE instance, HWND owner, EventSink sink);
   ~WallpaperDialogWindowWin() override;
@@ -47,8 +49,11 @@ class WallpaperDialogWindowWin final : public WallpaperDialogWindow {
   void DeselectRow(int row) override;
   bool IsSelectAllTicked() const override;
   void SetSelectAllTicked(bool ticked) override;
+  void EnableOk(bool enabled) override;
 
   HWND Handle() const { return window_; }
+  // Called on the window's thread for each kReadAnswered.
+  void OnReadAnswered(std::function<void()> handler) { readAnswered_ = std::move(handler); }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -69,6 +74,7 @@ class WallpaperDialogWindowWin final : public WallpaperDialogWindow {
   HINSTANCE instance_;
   HWND owner_;
   EventSink sink_;
+  std::function<void()> readAnswered_;
   HWND window_ = nullptr;
   HWND panel_ = nullptr;
   HWND fileList_ = nullptr;

@@ -17,7 +17,8 @@ struct WallpaperDialogHost {
   HWND mainWindow = nullptr;
   // Gets the keyboard focus when the dialog has ended.
   HWND themeList = nullptr;
-  // The wallpaper that a theme file names, references expanded (empty: none).
+  // The wallpaper that a theme file names, references expanded (empty: none). Called on a
+  // thread of its own.
   std::function<std::string(const std::string& themePath)> readThemeWallpaper;
   std::function<std::string(const std::string& text)> expandEnvironmentText;
 };

@@ -83,7 +83,7 @@ TEST(CodePage, UmlautThemeShowsItsStyleAndWallpaperAndTheLauncherHandsThemOn) {
     HWND preview = GetDlgItem(main, kIdBase + kPreview);
     ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(preview) != FALSE; }, 10s));
     PostClick(preview);
-    HWND dialog = WaitForTitledWindow(settings.Id(), "Wallpapers", 10s);
+    HWND dialog = WaitForListedWallpaperDialog(settings.Id(), 10s);
     ASSERT_NE(dialog, nullptr);
     HWND panel = GetDlgItem(dialog, kPanel);
     EXPECT_EQ(ComboBoxItems(GetDlgItem(panel, kFolderList)).at(0), "C:\\Bilder\\");

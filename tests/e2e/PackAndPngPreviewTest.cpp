@@ -191,7 +191,7 @@ TEST(PackAndPngPreview, WallpaperDialogListsPngFilesFromWindows7On) {
     HWND preview = run.Control(kPreview);
     ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(preview) != FALSE; }, 10s));
     PostClick(preview);
-    HWND dialog = WaitForTitledWindow(run.Program().Id(), "Wallpapers", 10s);
+    HWND dialog = WaitForListedWallpaperDialog(run.Program().Id(), 10s);
     ASSERT_NE(dialog, nullptr);
     HWND files = GetDlgItem(GetDlgItem(dialog, kPanel), kFileList);
     std::vector<std::string> names = {"Wald  (Standard)"}, types = {"PNG"};

@@ -55,7 +55,7 @@ class ThemeRun {
   std::vector<std::string> WallpaperDialogHead() {
     if (!WaitUntil([&] { return IsWindowEnabled(Control(kPreview)) != FALSE; }, 10s)) return {"no preview button"};
     PostClick(Control(kPreview));
-    HWND dialog = WaitForTitledWindow(process_->Id(), "Wallpapers", 10s);
+    HWND dialog = WaitForListedWallpaperDialog(process_->Id(), 10s);
     if (!dialog) return {"no dialog"};
     HWND panel = GetDlgItem(dialog, kPanel);
     const std::vector<std::string> names = ListViewColumnTexts(GetDlgItem(panel, kFileList), 0);

@@ -143,7 +143,7 @@ TEST(Screenshot, WallpaperDialog) {
   HWND preview = GetDlgItem(main, 110);
   ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(preview) != FALSE; }, 10s));
   PostClick(preview);
-  HWND dialog = WaitForTitledWindow(program.Id(), "Wallpapers", 10s);
+  HWND dialog = WaitForListedWallpaperDialog(program.Id(), 10s);
   ASSERT_NE(dialog, nullptr);
   Sleep(500);  // let the window finish painting
   EXPECT_TRUE(SaveWindowPicture(dialog, target));

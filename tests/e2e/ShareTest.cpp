@@ -1,7 +1,8 @@
 // The settings program with its files on a share that misbehaves as network shares and USB
 // sticks do (tests/e2e/share/misbehaving_share.py, shown to Wine as C:\share and as the network
 // drive N:): a read that fails midway gives the fallback, never a crash, and a read that never
-// answers holds up only its own row, at a selection and at start-up, and never the closing.
+// answers holds up only its own row, at a selection and at start-up, and never the closing;
+// nor does it hold up the wallpaper dialog.
 // These tests run through tests/e2e/share/run-share-tests.sh, which mounts the share; in the
 // plain end-to-end run they are skipped.
 #include "e2e/support/Gui.h"
@@ -18,7 +19,9 @@ namespace vistrel::e2e {
 namespace {
 
 constexpr int kIdBase = 100;
-enum : int { kFrame = 8, kList = 9 };
+enum : int { kFrame = 8, kList = 9, kPreview = 10 };
+// The wallpaper dialog's controls, all on its panel.
+enum : int { kPanel = 201, kFileList = 203, kOk = 205, kCancel = 206 };
 
 std::string Variable(const char* name) {
   const char* value = std::getenv(name);
@@ -87,12 +90,14 @@ class Share : public ::testing::Test {
   // A file put on the share; `name` as it is seen there.
   void OnShare(const std::string& name, const std::string& bytes) { WriteFile(backing_ + name, bytes); }
 
-  // The program on these rows, `current` selected at the start.
-  void Start(const std::vector<std::string>& rows, int current) {
+  // The program on these rows, `current` selected at the start; `wallpapers`, when given, is
+  // the first row's stored wallpaper list text.
+  void Start(const std::vector<std::string>& rows, int current, const std::string& wallpapers = "") {
     CreateDirectoryA(box_.Path("AppData").c_str(), nullptr);
     CreateDirectoryA(box_.Path("AppData\\Vistrel").c_str(), nullptr);
     std::string ini = "[LastChange]\r\nCurrentThemeNumber=" + std::to_string(current) + "\r\n[Themes]\r\n";
     for (std::size_t i = 0; i < rows.size(); ++i) ini += "Entry" + std::to_string(i) + "=" + rows[i] + "\r\n";
+    if (!wallpapers.empty()) ini += "[Wallpapers]\r\nEntry0=" + wallpapers + "\r\n";
     WriteFile(box_.Path("AppData\\Vistrel\\Vistrel.ini"), ini);
     process_.emplace(box_.CopyProgram("Vistrel.exe"), std::map<std::string, std::string>{{"APPDATA", box_.Path("AppData")}});
     main_ = WaitForTitledWindow(process_->Id(), "Vistrel v1.6", 20s);
@@ -115,6 +120,14 @@ class Share : public ::testing::Test {
   std::optional<DWORD> Close() {
     PostMessageA(main_, WM_CLOSE, 0, 0);
     return process_->Wait(10s);
+  }
+
+  // Clicks the preview button of the selected row: the wallpaper dialog, or null when none came.
+  HWND OpenWallpaperDialog() {
+    HWND preview = GetDlgItem(main_, kIdBase + kPreview);
+    if (!WaitUntil([&] { return IsWindowEnabled(preview) != FALSE; }, 10s)) return nullptr;
+    PostClick(preview);
+    return WaitForTitledWindow(process_->Id(), "Wallpapers", 10s);
   }
 
   std::string backing_;
@@ -184,6 +197,57 @@ TEST_F(Share, StartedOnARowThatNeverAnswers) {
   ASSERT_TRUE(Select(0));
   EXPECT_TRUE(Answers(main_));
   EXPECT_EQ(Close(), DWORD{0});
+}
+
+// The wallpaper dialog of a theme whose theme file or folder does not answer is there at once,
+// its list empty and "OK" disabled until the share answers; "Abbrechen" closes it, neither
+// window stops answering, and the program ends at once while the read still hangs.
+TEST_F(Share, TheWallpaperDialogOfAThemeThatNeverAnswers) {
+  OnShare("hangs-Haengt.theme", Theme("", "Haengt"));
+  CreateDirectoryA((backing_ + "hangs-Ordner").c_str(), nullptr);
+  OnShare("hangs-Ordner\\Berg.jpg", "x");
+  struct Case {
+    const char* name;
+    std::string theme;
+    std::string stored;  // the theme's wallpaper list text: where the dialog opens
+    bool answersLater;   // the share comes back while the dialog is open
+  };
+  const std::string local = Local("Gut.theme", Theme("", "Gut"));
+  const Case cases[] = {
+      {"theme file on the network drive", "N:\\hangs-Haengt.theme", "", false},
+      {"folder on the network drive", local, "N:\\hangs-Ordner\\Berg.JPG*0", false},
+      {"folder on the fixed drive, answering later", local, "C:\\share\\hangs-Ordner\\Berg.JPG*0", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<Offline> offline(std::in_place);
+    Start({c.theme}, 0, c.stored);
+    ASSERT_NE(main_, nullptr);
+    const HWND dialog = OpenWallpaperDialog();
+    ASSERT_NE(dialog, nullptr) << "the dialog did not come";
+    const HWND panel = GetDlgItem(dialog, kPanel);
+    EXPECT_TRUE(Answers(dialog));
+    EXPECT_TRUE(Answers(main_));
+    std::vector<std::string> rows;
+    ASSERT_TRUE(Bounded(*process_, [&] { rows = ListViewColumnTexts(GetDlgItem(panel, kFileList), 0); }));
+    EXPECT_TRUE(rows.empty()) << rows.size() << " rows";
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(panel, kOk)));
+    if (c.answersLater) {
+      offline.reset();
+      EXPECT_TRUE(WaitUntil(
+          [&] {
+            return ListViewColumnTexts(GetDlgItem(panel, kFileList), 0) ==
+                   std::vector<std::string>{"<Kein Bild>  (Standard)", "Berg"};
+          },
+          10s));
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(panel, kOk)));
+    }
+    PostClick(GetDlgItem(panel, kCancel));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 10s)) << "\"Abbrechen\" did not close the dialog";
+    EXPECT_TRUE(Answers(main_));
+    EXPECT_TRUE(IsWindowEnabled(main_));
+    EXPECT_EQ(Close(), DWORD{0});
+  }
 }
 
 }  // namespace

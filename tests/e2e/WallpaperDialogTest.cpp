@@ -21,7 +21,6 @@ enum : int { kInterval = 5, kApply = 6, kFrame = 8, kThemeList = 9, kPreview = 1
 enum : int { kPanel = 201, kFolderList, kFileList, kSelectAll, kOk, kCancel };
 
 const char kMainTitle[] = "Vistrel v1.6";
-const char kDialogTitle[] = "Wallpapers";
 const char kChangeFolder[] = "<Verzeichniss wechseln>";
 
 // The names of the wallpaper files in `folder`, in the order the file system lists them (which
@@ -86,7 +85,7 @@ class WallpaperRun {
     HWND preview = GetDlgItem(main_, kMainIdBase + kPreview);
     if (!WaitUntil([&] { return IsWindowEnabled(preview) != FALSE; }, 10s)) return nullptr;
     PostClick(preview);
-    dialog_ = WaitForTitledWindow(process_->Id(), kDialogTitle, 10s);
+    dialog_ = WaitForListedWallpaperDialog(process_->Id(), 10s);
     return dialog_;
   }
   HWND Dialog() const { return dialog_; }
@@ -363,6 +362,8 @@ TEST(WallpaperDialog, FolderChangeThroughTheFolderChoiceDialog) {
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(choice); }, 10s));
   EXPECT_TRUE(WaitUntil([&] { return ComboBoxItems(run.Control(kFolderList)).front() == fotos; }, 5s));
   EXPECT_EQ(SendMessageA(run.Control(kFolderList), CB_GETCURSEL, 0, 0), 0);
+  // The new folder's rows come when it has answered, and "OK" with them.
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(run.Control(kOk)) != FALSE; }, 5s));
   std::vector<std::string> names = {"img0  (Standard)"};
   for (const std::string& file : Listed(run.Box(), "Fotos", {"Strand.jpg", "Hafen.Bmp"})) {
     names.push_back(file.substr(0, file.rfind('.')));

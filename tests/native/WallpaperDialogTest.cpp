@@ -1,5 +1,6 @@
 // The wallpaper dialog's logic against a fake window and a fake system: start folder, scan,
-// pre-ticking, the text built on "OK", and what each control does.
+// pre-ticking, the text built on "OK", what each control does, and the dialog while the theme
+// file or the folder has not answered yet.
 #include "settings/WallpaperDialog.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ class FakeDialogWindow : public WallpaperDialogWindow {
   std::string folder;
   int folderSelection = -1;
   bool selectAll = false;
+  bool okEnabled = true;
 
   bool Create() override {
     log_.push_back(createFails ? "Create failed" : "Create");
@@ -53,6 +55,7 @@ class FakeDialogWindow : public WallpaperDialogWindow {
   }
   bool IsSelectAllTicked() const override { return selectAll; }
   void SetSelectAllTicked(bool ticked) override { selectAll = ticked; }
+  void EnableOk(bool enabled) override { okEnabled = enabled; }
 
   std::vector<WallpaperRow> Texts() const {
     std::vector<WallpaperRow> texts;
@@ -83,14 +86,46 @@ class FakeDialogSystem : public WallpaperDialogSystem {
   std::function<void()> whileChoosing;
   int beeps = 0;
 
-  std::string ReadThemeWallpaper(const std::string& themePath) override {
+  // The dialog the reads answer. They answer at once unless `answerLater`; then they wait in
+  // `wallpaperReads` and `listings` until the test answers them.
+  WallpaperDialog* dialog = nullptr;
+  bool answerLater = false;
+  std::vector<std::string> wallpaperReads;
+  std::vector<std::pair<int, std::string>> listings;
+
+  void StartThemeWallpaperRead(const std::string& themePath) override {
     log_.push_back("ReadThemeWallpaper");
-    const auto found = themeWallpapers.find(themePath);
-    return found == themeWallpapers.end() ? std::string() : found->second;
+    if (answerLater) {
+      wallpaperReads.push_back(themePath);
+    } else {
+      dialog->ThemeWallpaperRead(Wallpaper(themePath));
+    }
   }
   std::string ProgramFilesFolder() override { return programFiles; }
   int OsVersionCode() override { return osVersionCode; }
-  std::vector<FolderEntry> ListFolder(const std::string& folder) override {
+  void StartFolderListing(int listing, const std::string& folder) override {
+    if (answerLater) {
+      listings.emplace_back(listing, folder);
+    } else {
+      dialog->FolderListed(listing, Entries(folder));
+    }
+  }
+  void AnswerWallpaperRead() {
+    ASSERT_EQ(wallpaperReads.size(), 1u);
+    dialog->ThemeWallpaperRead(Wallpaper(wallpaperReads.front()));
+  }
+  // Answers the listing started `index`th among those still waiting.
+  void AnswerListing(std::size_t index) {
+    ASSERT_LT(index, listings.size());
+    const auto [listing, folder] = listings[index];
+    listings.erase(listings.begin() + static_cast<std::ptrdiff_t>(index));
+    dialog->FolderListed(listing, Entries(folder));
+  }
+  std::string Wallpaper(const std::string& themePath) const {
+    const auto found = themeWallpapers.find(themePath);
+    return found == themeWallpapers.end() ? std::string() : found->second;
+  }
+  std::vector<FolderEntry> Entries(const std::string& folder) const {
     const auto found = folders.find(folder);
     return found == folders.end() ? std::vector<FolderEntry>() : found->second;
   }
@@ -136,6 +171,7 @@ class WallpaperDialogTest : public ::testing::Test {
   bool Open(int position = 3, const std::string& stored = "") {
     slots.SetSlot(position, stored);
     dialog.emplace(window, system, slots, kTheme, position);
+    system.dialog = &*dialog;
     return dialog->Open();
   }
   void Send(WallpaperDialogEvent event) { dialog->HandleEvent(event); }
@@ -275,7 +311,8 @@ TEST_F(WallpaperDialogTest, OpensWithTheGreyStandardRowTickedAndTheFolderListed)
   EXPECT_TRUE(window.rows[0].standard);
   EXPECT_FALSE(window.rows[1].standard);
   EXPECT_EQ(window.Ticks(), (std::vector<bool>{true, false}));
-  EXPECT_EQ(log, (std::vector<std::string>{"ReadThemeWallpaper", "Create", "DisableMain", "Show"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"Create", "DisableMain", "Show", "ReadThemeWallpaper"}));
+  EXPECT_TRUE(window.okEnabled);
 
   log.clear();
   Send(WallpaperDialogEvent::Cancel);
@@ -452,6 +489,7 @@ TEST_F(WallpaperDialogTest, NoDialogBeyondTheSlotTableOrWithoutAWindow) {
     SCOPED_TRACE(position);
     log.clear();
     dialog.emplace(window, system, slots, kTheme, position);
+    system.dialog = &*dialog;
     EXPECT_FALSE(dialog->Open());
     EXPECT_TRUE(log.empty()) << "nothing may be asked for a theme without a slot";
   }
@@ -459,13 +497,136 @@ TEST_F(WallpaperDialogTest, NoDialogBeyondTheSlotTableOrWithoutAWindow) {
   window.createFails = true;
   log.clear();
   EXPECT_FALSE(Open(7, "D:\\Bilder\\a.JPG*1"));
-  EXPECT_EQ(log, (std::vector<std::string>{"ReadThemeWallpaper", "Create failed"}))
-      << "the main window must stay enabled";
+  EXPECT_EQ(log, (std::vector<std::string>{"Create failed"}))
+      << "the main window must stay enabled, and nothing is read for a dialog that is not there";
   Send(WallpaperDialogEvent::Ok);
   EXPECT_FALSE(dialog->Ended());
   dialog->Close();
   EXPECT_EQ(slots.Slot(7), "D:\\Bilder\\a.JPG*1");
-  EXPECT_EQ(log.size(), 2u);
+  EXPECT_EQ(log.size(), 1u) << "a dialog that never opened is not closed";
+}
+
+// The theme file and the folder may lie on a share that answers late: the dialog is there at
+// once, its list fills when both have answered, in whichever order, and until then "OK" can
+// store nothing while "Abbrechen" works.
+TEST_F(WallpaperDialogTest, OpensAtOnceAndFillsItsListWhenTheThemeFileAndTheFolderHaveAnswered) {
+  struct Case {
+    const char* name;
+    const char* stored;
+    bool listingFirst;  // the folder answers before the theme file
+  };
+  const Case cases[] = {
+      {"stored list, theme file first", "D:\\Bilder\\a.JPG*0", false},
+      {"stored list, folder first", "D:\\Bilder\\a.JPG*0", true},
+      {"folder of the theme wallpaper", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    system.answerLater = true;
+    system.wallpaperReads.clear();
+    system.listings.clear();
+    window.rows.clear();
+    log.clear();
+    ASSERT_TRUE(Open(3, c.stored));
+    EXPECT_EQ(log, (std::vector<std::string>{"Create", "DisableMain", "Show", "ReadThemeWallpaper"}));
+    EXPECT_TRUE(window.rows.empty());
+    EXPECT_FALSE(window.okEnabled);
+    Send(WallpaperDialogEvent::Ok);
+    EXPECT_FALSE(dialog->Ended()) << "\"OK\" before the rows came would drop the stored list";
+
+    const bool stored = *c.stored != '\0';
+    // Without a stored list the folder is the theme wallpaper's: it is listed once that is known.
+    ASSERT_EQ(system.listings.size(), stored ? 1u : 0u);
+    if (c.listingFirst) {
+      system.AnswerListing(0);
+      EXPECT_TRUE(window.rows.empty()) << "the rows leave out the theme wallpaper, still unknown";
+    }
+    system.AnswerWallpaperRead();
+    if (!c.listingFirst) {
+      ASSERT_EQ(system.listings.size(), 1u);
+      EXPECT_EQ(system.listings[0].second, stored ? kBilder : "C:\\Windows\\Web\\");
+      EXPECT_TRUE(window.rows.empty());
+      system.AnswerListing(0);
+    }
+    EXPECT_TRUE(window.okEnabled);
+    if (stored) {
+      EXPECT_EQ(window.folder, kBilder);
+      EXPECT_EQ(window.Texts(),
+                (std::vector<WallpaperRow>{{"img0  (Standard)", "JPG"}, {"a", "JPG"}, {"b", "JPG"}, {"c", "BMP"}}));
+      EXPECT_EQ(window.Ticks(), (std::vector<bool>{true, true, false, false}));
+      EXPECT_EQ(Confirm(), "D:\\Bilder\\a.JPG*0");
+    } else {
+      EXPECT_EQ(window.folder, "C:\\Windows\\Web\\");
+      EXPECT_EQ(window.Texts(), (std::vector<WallpaperRow>{{"img0  (Standard)", "JPG"}, {"img1", "JPG"}}));
+      Send(WallpaperDialogEvent::Cancel);
+      dialog->Close();
+    }
+  }
+}
+
+TEST_F(WallpaperDialogTest, CancelWhileNothingHasAnsweredEndsAndLaterAnswersAreDropped) {
+  system.answerLater = true;
+  ASSERT_TRUE(Open(3, "D:\\Bilder\\a.JPG*1"));
+  Send(WallpaperDialogEvent::Cancel);
+  ASSERT_TRUE(dialog->Ended());
+  EXPECT_EQ(dialog->Result(), 0);
+  dialog->Close();
+  system.AnswerWallpaperRead();
+  system.AnswerListing(0);
+  EXPECT_TRUE(window.rows.empty());
+  EXPECT_EQ(slots.Slot(3), "D:\\Bilder\\a.JPG*1");
+}
+
+// A folder that does not answer must not keep the user from another one, and its answer, when
+// it comes at last, must not take the place of the newer folder's rows.
+TEST_F(WallpaperDialogTest, AFolderChangeWhileTheListingHangsShowsTheNewFolderAndDropsTheStaleAnswer) {
+  system.folders["E:\\Fotos\\"] = Files({"x.jpg"});
+  const std::vector<WallpaperRow> fotos = {{"img0  (Standard)", "JPG"}, {"x", "JPG"}};
+  for (const bool staleFirst : {false, true}) {
+    SCOPED_TRACE(staleFirst ? "the stale answer comes first" : "the stale answer comes last");
+    system.answerLater = true;
+    system.wallpaperReads.clear();
+    system.listings.clear();
+    system.choices = {"E:\\Fotos\\"};
+    window.rows.clear();
+    ASSERT_TRUE(Open(3, "D:\\Bilder\\x.JPG*0"));
+    system.AnswerWallpaperRead();
+    ChooseFolderEntry();
+    EXPECT_EQ(window.folder, "E:\\Fotos\\");
+    EXPECT_TRUE(window.rows.empty());
+    EXPECT_FALSE(window.okEnabled);
+    ASSERT_EQ(system.listings.size(), 2u);
+    if (staleFirst) {
+      system.AnswerListing(0);
+      EXPECT_TRUE(window.rows.empty()) << "D:\\Bilder\\ was shown for E:\\Fotos\\";
+      EXPECT_FALSE(window.okEnabled);
+      system.AnswerListing(0);
+    } else {
+      system.AnswerListing(1);
+      system.AnswerListing(0);
+    }
+    EXPECT_EQ(window.Texts(), fotos);
+    EXPECT_EQ(window.Ticks(), (std::vector<bool>{true, false}));
+    Tick(1, true);
+    EXPECT_EQ(Confirm(), "E:\\Fotos\\x.JPG*0");
+  }
+}
+
+TEST_F(WallpaperDialogTest, AFolderChosenBeforeTheThemeFileAnswersIsKept) {
+  system.answerLater = true;
+  system.choices = {kBilder};
+  ASSERT_TRUE(Open());
+  ChooseFolderEntry();
+  EXPECT_EQ(system.choiceStarts, std::vector<std::string>{""});
+  ASSERT_EQ(system.listings.size(), 1u);
+  system.AnswerListing(0);
+  EXPECT_TRUE(window.rows.empty());
+  system.AnswerWallpaperRead();
+  EXPECT_TRUE(system.listings.empty()) << "the theme wallpaper's folder was listed over the chosen one";
+  EXPECT_EQ(dialog->Folder(), kBilder);
+  EXPECT_EQ(window.folder, kBilder);
+  EXPECT_EQ(window.Texts(),
+            (std::vector<WallpaperRow>{{"img0  (Standard)", "JPG"}, {"a", "JPG"}, {"b", "JPG"}, {"c", "BMP"}}));
 }
 
 }  // namespace

@@ -7,7 +7,8 @@ Serves the files of BACKING read-only at MOUNTPOINT (python3-fusepy). By their n
   fails-NAME       reads reaching past the first 64 KiB fail (EIO), as after a share dropped
   failsN-NAME      the same past the first N bytes
   hangs-NAME       reads answer nothing while the file OFFLINE_FLAG exists, as a share that
-                   does not answer; they go on once it is removed
+                   does not answer; they go on once it is removed. For a folder, so does
+                   the listing of its entries
 Everything else behaves. Only reads misbehave: Wine's server opens and looks at files itself,
 and an open or a look that hangs would stall every Wine process. So "hangs-" files bypass the
 kernel's page cache (direct_io): an open of a cached file waits for a page whose read hangs. The
@@ -40,7 +41,14 @@ class MisbehavingShare(Operations):
         attrs["st_mode"] &= ~0o222  # read-only
         return attrs
 
+    def _wait_while_offline(self):
+        # Polled rather than waited on: the flag is a file the Windows side makes and removes.
+        while os.path.exists(self.offline):
+            self.released.wait(0.05)
+
     def readdir(self, path, fh):
+        if os.path.basename(path).startswith("hangs-"):
+            self._wait_while_offline()
         return [".", ".."] + os.listdir(self._real(path))
 
     def open(self, path, fi):
@@ -58,9 +66,7 @@ class MisbehavingShare(Operations):
             if offset + size > limit:
                 raise FuseOSError(errno.EIO)
         if name.startswith("hangs-"):
-            # Polled rather than waited on: the flag is a file the Windows side makes and removes.
-            while os.path.exists(self.offline):
-                self.released.wait(0.05)
+            self._wait_while_offline()
         return os.pread(fi.fh, size, offset)
 
     def release(self, path, fi):

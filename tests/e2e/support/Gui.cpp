@@ -210,6 +210,13 @@ HWND WaitForTitledWindow(DWORD processId, const std::string& title, Milliseconds
   return WaitForWindow(processId, [&](HWND window) { return WindowText(window) == title; }, timeout);
 }
 
+HWND WaitForListedWallpaperDialog(DWORD processId, Milliseconds timeout) {
+  HWND dialog = WaitForTitledWindow(processId, "Wallpapers", timeout);
+  // The panel (201) holds "OK" (205).
+  const auto listed = [&] { return IsWindowEnabled(GetDlgItem(GetDlgItem(dialog, 201), 205)) != FALSE; };
+  return dialog && WaitUntil(listed, timeout) ? dialog : nullptr;
+}
+
 std::vector<std::string> OpenFileDialogTypes(HWND dialog) { return ComboBoxItems(GetDlgItem(dialog, cmb1)); }
 
 void OpenFileDialogChoose(HWND dialog, const std::string& names) {

@@ -89,6 +89,9 @@ void PostClick(HWND button);
 void AnswerMessageBox(HWND box, int buttonId);
 // A top-level window of the process with this title, once it is visible.
 HWND WaitForTitledWindow(DWORD processId, const std::string& title, Milliseconds timeout);
+// The wallpaper dialog of the process once its list shows its folder: it opens before the
+// theme file and the folder have answered, and its "OK" takes clicks from when they have.
+HWND WaitForListedWallpaperDialog(DWORD processId, Milliseconds timeout);
 
 // The open-file dialog: its title, its file types, and choosing files by typing their names
 // (several names each in double quotes, relative to the dialog's folder, or one full path).
