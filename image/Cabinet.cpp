@@ -353,14 +353,21 @@ std::unique_ptr<Cabinet> Cabinet::Open(ByteSource& file, StopRequest stop) {
   }
   std::unique_ptr<Cabinet> cabinet(new Cabinet(std::move(state)));
   std::size_t count = 0;
+  std::vector<std::size_t> nameEnds;
   for (mscabd_file* entry = cabinet->state_->cabinet->files; entry; entry = entry->next, ++count) {
     if (count % kEntriesBetweenStops == 0 && cabinet->Stopped()) return nullptr;
     cabinet->state_->files.push_back(entry);
     const auto folder = blocks.find(entry->folder);
     cabinet->state_->blocksOf.push_back(folder == blocks.end() ? nullptr : folder->second);
-    cabinet->entries_.push_back({EntryName(*entry), entry->length});
+    cabinet->names_ += EntryName(*entry);
+    nameEnds.push_back(cabinet->names_.size());
+    cabinet->entries_.push_back({{}, entry->length});
   }
   if (cabinet->entries_.empty()) return nullptr;
+  // Only now, with every name in place, can views of them be taken.
+  const std::string_view names = cabinet->names_;
+  for (std::size_t i = 0, start = 0; i < nameEnds.size(); start = nameEnds[i++])
+    cabinet->entries_[i].name = names.substr(start, nameEnds[i] - start);
   return cabinet;
 }
 

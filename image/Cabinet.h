@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "image/ByteSource.h"
@@ -28,8 +29,8 @@ class Cabinet {
  public:
   struct Entry {
     // As stored, with "\" between folders, in UTF-8: names flagged as UTF-8 as they are (a
-    // malformed byte becomes U+FFFD), others taken as Windows-1252.
-    std::string name;
+    // malformed byte becomes U+FFFD), others taken as Windows-1252. Held by the cabinet.
+    std::string_view name;
     std::uint32_t length = 0;
   };
 
@@ -70,6 +71,9 @@ class Cabinet {
 
   std::unique_ptr<State> state_;
   std::vector<Entry> entries_;
+  // Every entry's name in one block: a cabinet of 65,535 entries is let go in one free, not one
+  // per name.
+  std::string names_;
   std::uint64_t spent_ = 0;
 };
 

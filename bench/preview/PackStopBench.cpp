@@ -52,14 +52,14 @@ double StopLatency(const std::vector<std::uint8_t>& pack, Clock::duration after)
 
 int main() {
   std::printf("A stale pack of 65,535 entries: ms from the stop to the read's return, median / worst of 9\n");
-  std::printf("%-14s %12s | %18s %18s %18s\n", "pack", "whole read", "stop after 5 ms", "after 50 ms", "after 200 ms");
+  std::printf("%-14s %12s | %18s %18s %18s\n", "pack", "whole read", "stop after 5 ms", "after 15 ms", "after 50 ms");
   for (const bool mszip : {false, true}) {
     const std::vector<std::uint8_t> pack = ManyEntries(mszip);
     const Clock::time_point start = Clock::now();
     vistrel::ReadPackPreview(pack, vistrel::kPreviewWidth, vistrel::kPreviewHeight);
     const double whole = Milliseconds(Clock::now() - start);
     std::string cells;
-    for (const int after : {5, 50, 200}) {
+    for (const int after : {5, 15, 50}) {
       std::vector<double> latencies;
       for (int run = 0; run < 9; ++run) latencies.push_back(StopLatency(pack, std::chrono::milliseconds(after)));
       std::sort(latencies.begin(), latencies.end());
