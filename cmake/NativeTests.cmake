@@ -2,9 +2,17 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# The full-size decodes the preview is compared with: for the tests, the benchmark and the
+# preview tool, never linked into the programs.
+file(GLOB VISTREL_IMAGE_FULL_SIZE_SOURCES CONFIGURE_DEPENDS image/fullsize/*.cpp)
+add_library(vistrel_image_full_size STATIC ${VISTREL_IMAGE_FULL_SIZE_SOURCES})
+target_link_libraries(vistrel_image_full_size PUBLIC vistrel_image)
+vistrel_defaults(vistrel_image_full_size)
+
 file(GLOB VISTREL_NATIVE_TEST_SOURCES CONFIGURE_DEPENDS tests/native/*.cpp)
 add_executable(vistrel_core_tests ${VISTREL_NATIVE_TEST_SOURCES})
-target_link_libraries(vistrel_core_tests PRIVATE vistrel_core vistrel_image GTest::gtest GTest::gtest_main)
+target_link_libraries(vistrel_core_tests PRIVATE vistrel_core vistrel_image vistrel_image_full_size GTest::gtest
+  GTest::gtest_main)
 target_compile_definitions(vistrel_core_tests PRIVATE
   VISTREL_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
 vistrel_defaults(vistrel_core_tests)

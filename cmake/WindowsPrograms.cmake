@@ -82,6 +82,9 @@ if(VISTREL_MAKENSIS AND CMAKE_HOST_UNIX)
   # Every library whose traces are in the shipped programs is named in those notices.
   add_test(NAME dist.libraries COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-dist-libraries.sh
     ${VISTREL_DIST_DIR}/Vistrel-${VISTREL_VERSION_TEXT}-portable.zip)
+  # Nothing of the tests ships: no switch of theirs is read by the programs users get.
+  add_test(NAME dist.test-texts COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-dist-test-texts.sh
+    ${VISTREL_DIST_DIR}/Vistrel-${VISTREL_VERSION_TEXT}-portable.zip)
 endif()
 
 if(CMAKE_CROSSCOMPILING)

@@ -96,6 +96,16 @@ set_tests_properties(vistrel_e2e_tests.share PROPERTIES
   ENVIRONMENT "${VISTREL_WINE_ENV}"
   FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 1200 SKIP_RETURN_CODE 77)
 
+# The kills inside a write of the settings file, kept on a disk that writes in small pieces with
+# pauses between them (a FUSE file system shown to Wine as C:\slowdisk); skipped where it cannot
+# be mounted.
+add_test(NAME vistrel_e2e_tests.slow-disk
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/share/run-slow-disk-tests.sh ${VISTREL_WINE_RUN}
+    $<TARGET_FILE:vistrel_e2e_tests> ${CMAKE_BINARY_DIR}/wine-test/slow-disk)
+set_tests_properties(vistrel_e2e_tests.slow-disk PROPERTIES
+  ENVIRONMENT "${VISTREL_WINE_ENV}"
+  FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 2400 SKIP_RETURN_CODE 77)
+
 # The same programs on the system code page of a Russian (1251) and a Japanese (932) Windows:
 # Wine takes it from the locale of each process, which must be installed, so both are made into
 # the build folder. The end-to-end tests that show texts or open files run again there, the

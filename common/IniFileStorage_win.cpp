@@ -100,7 +100,7 @@ class WindowsFile final : public StoredFile {
     if (!GetFileSizeEx(handle_, &size)) return Failed(fault_);
     const auto length = static_cast<long long>(bytes.size());
     if (length > size.QuadPart && !Resize(length)) return false;
-    return MoveTo(0) && WriteInPlace(bytes) && Resize(length) && Flush();
+    return MoveTo(0) && Write(bytes) && Resize(length) && Flush();
   }
 
   std::string FinalPath() override {
@@ -134,19 +134,6 @@ class WindowsFile final : public StoredFile {
     return SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) || Failed(fault_);
   }
   bool Resize(long long length) { return MoveTo(length) && (SetEndOfFile(handle_) || Failed(fault_)); }
-
-  // The end-to-end ring ends programs at random moments inside this write; with
-  // VISTREL_TEST_SLOW_REWRITE set, the bytes go in 256 at a time, 2 ms apart, so that those
-  // moments are many. It only ever slows the write.
-  bool WriteInPlace(std::string_view bytes) {
-    static const bool slow = GetEnvironmentVariableW(L"VISTREL_TEST_SLOW_REWRITE", nullptr, 0) > 0;
-    if (!slow) return Write(bytes);
-    for (std::size_t at = 0; at < bytes.size(); at += 256) {
-      if (!Write(bytes.substr(at, 256))) return false;
-      Sleep(2);
-    }
-    return true;
-  }
 
   HANDLE handle_;
   FileFault& fault_;

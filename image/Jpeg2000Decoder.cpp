@@ -251,8 +251,8 @@ int ChooseJpeg2000Reduction(std::uint32_t width, std::uint32_t height, int targe
   return reduction;
 }
 
-std::optional<RgbImage> ResampleJpeg2000(Bytes file, bool codestream, int width, int height,
-                                         bool fullSize, const StopRequest& stop) {
+std::optional<RgbImage> ResampleJpeg2000Reduced(Bytes file, bool codestream, int width, int height,
+                                                Jpeg2000Reduction reduction, const StopRequest& stop) {
   const std::optional<Jpeg2000Size> size = ReadJpeg2000Size(file, codestream);
   if (!size || !IsWithinImageCaps(size->width, size->height) || size->tiles > kMaxJpeg2000Tiles ||
       size->components < 1 || size->components > kMaxJpeg2000Components)
@@ -288,25 +288,28 @@ std::optional<RgbImage> ResampleJpeg2000(Bytes file, bool codestream, int width,
                          static_cast<std::int64_t>(image->y1) - image->y0))
     return std::nullopt;
 
-  int reduction = 0;
-  if (!fullSize) {
-    const int levels = ResolutionLevels(codec.get(), static_cast<int>(image->numcomps));
-    // A reduced level is the wavelet's low-pass image, not an area mean; keeping twice the
-    // target (as for JPEG) brings photographs to within half a level of the full decode
-    // (about one level with no margin) at a fraction of the full decode's cost.
-    reduction =
-        ChooseJpeg2000Reduction(size->width, size->height, 2 * width, 2 * height, levels);
-    if (reduction > 0 &&
-        !opj_set_decoded_resolution_factor(codec.get(), static_cast<OPJ_UINT32>(reduction)))
-      return std::nullopt;
-  }
+  const int dropped =
+      reduction(*size, width, height, ResolutionLevels(codec.get(), static_cast<int>(image->numcomps)));
+  if (dropped > 0 && !opj_set_decoded_resolution_factor(codec.get(), static_cast<OPJ_UINT32>(dropped)))
+    return std::nullopt;
   if (IsStopRequested(stop) || !opj_decode(codec.get(), stream.get(), image.get()) ||
       !opj_end_decompress(codec.get(), stream.get()) ||
       (size->tiles > 1 && decodedTiles < size->tiles))
     return std::nullopt;
   std::optional<RgbImage> result;
-  if (IsStopRequested(stop) || !FeedImage(*image, reduction, width, height, result)) return std::nullopt;
+  if (IsStopRequested(stop) || !FeedImage(*image, dropped, width, height, result)) return std::nullopt;
   return result;
+}
+
+std::optional<RgbImage> ResampleJpeg2000(Bytes file, bool codestream, int width, int height,
+                                         const StopRequest& stop) {
+  // A reduced level is the wavelet's low-pass image, not an area mean; keeping twice the
+  // target (as for JPEG) brings photographs to within half a level of the full decode (about
+  // one level with no margin) at a fraction of the full decode's cost.
+  constexpr Jpeg2000Reduction twiceTheTarget = [](const Jpeg2000Size& size, int w, int h, int levels) {
+    return ChooseJpeg2000Reduction(size.width, size.height, 2 * w, 2 * h, levels);
+  };
+  return ResampleJpeg2000Reduced(file, codestream, width, height, twiceTheTarget, stop);
 }
 
 }  // namespace vistrel

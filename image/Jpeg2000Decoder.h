@@ -27,10 +27,19 @@ int ChooseJpeg2000Reduction(std::uint32_t width, std::uint32_t height, int targe
                             int targetHeight, int levels);
 
 // The picture averaged to width x height, or nothing for a file that OpenJPEG rejects, that is
-// truncated, or that lies beyond the caps of PreviewSize.h. fullSize decodes every level.
-// `stop` is asked before the decode, at every read of the stream and between tiles; OpenJPEG
-// offers no way in while it decodes one tile.
+// truncated, or that lies beyond the caps of PreviewSize.h. `stop` is asked before the decode,
+// at every read of the stream and between tiles; OpenJPEG offers no way in while it decodes
+// one tile.
 std::optional<RgbImage> ResampleJpeg2000(Bytes file, bool codestream, int width, int height,
-                                         bool fullSize = false, const StopRequest& stop = {});
+                                         const StopRequest& stop = {});
+
+// How many levels to drop for a picture of `size` averaged to width x height, given how many
+// levels the file has.
+using Jpeg2000Reduction = int (*)(const Jpeg2000Size& size, int width, int height, int levels);
+
+// The same with the levels dropped that `reduction` chooses (ResampleJpeg2000: twice the
+// target, see there).
+std::optional<RgbImage> ResampleJpeg2000Reduced(Bytes file, bool codestream, int width, int height,
+                                                Jpeg2000Reduction reduction, const StopRequest& stop = {});
 
 }  // namespace vistrel

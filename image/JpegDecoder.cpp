@@ -150,7 +150,7 @@ void StreamFrom(j_decompress_ptr info, ByteSource& file) {
 
 // The one function that uses setjmp: every libjpeg call runs inside it, and it holds nothing
 // that a longjmp could leak or fail to destroy. It reads `file`, or `source` when there is one.
-bool DecodeJpeg(Bytes file, ByteSource* source, int targetWidth, int targetHeight, bool fullSize,
+bool DecodeJpeg(Bytes file, ByteSource* source, int targetWidth, int targetHeight, const JpegScaling& scaling,
                 const StopRequest& stop, JpegReceiver& receiver) {
   jpeg_decompress_struct info{};
   ErrorManager errors{};
@@ -165,7 +165,7 @@ bool DecodeJpeg(Bytes file, ByteSource* source, int targetWidth, int targetHeigh
     return false;
   }
   jpeg_create_decompress(&info);
-  info.mem->max_memory_to_use = fullSize ? kMaxJpegMemory : kMaxJpegPreviewMemory;
+  info.mem->max_memory_to_use = scaling.maxMemory;
   progress.pub.progress_monitor = WatchScans;
   info.progress = &progress.pub;
   if (source) {
@@ -203,9 +203,8 @@ bool DecodeJpeg(Bytes file, ByteSource* source, int targetWidth, int targetHeigh
     jpeg_destroy_decompress(&info);
     return false;
   }
-  info.scale_num = fullSize ? 8
-                            : static_cast<unsigned>(ChooseJpegScale(frame.sourceWidth, frame.sourceHeight,
-                                                                    targetWidth, targetHeight));
+  info.scale_num =
+      static_cast<unsigned>(scaling.eighths(frame.sourceWidth, frame.sourceHeight, targetWidth, targetHeight));
   info.scale_denom = 8;
   jpeg_calc_output_dimensions(&info);
   frame.width = static_cast<int>(info.output_width);
@@ -285,24 +284,26 @@ int ChooseJpegScale(int width, int height, int targetWidth, int targetHeight) {
 
 namespace {
 
-std::optional<RgbImage> ResampleByLibjpeg(Bytes file, ByteSource* source, int width, int height, bool fullSize,
-                                          const StopRequest& stop) {
+std::optional<RgbImage> ResampleByLibjpeg(Bytes file, ByteSource* source, int width, int height,
+                                          const JpegScaling& scaling, const StopRequest& stop) {
   ResamplingReceiver receiver(width, height);
-  if (!DecodeJpeg(file, source, width, height, fullSize, stop, receiver)) return std::nullopt;
+  if (!DecodeJpeg(file, source, width, height, scaling, stop, receiver)) return std::nullopt;
   return receiver.Finish();
 }
 
 }  // namespace
 
-std::optional<RgbImage> ResampleJpeg(Bytes file, int width, int height, bool fullSize,
-                                     const StopRequest& stop) {
-  if (!fullSize) {
-    // A progressive file's 1/8 picture is in its DC scans: no need for libjpeg's buffer of the
-    // whole picture's coefficients.
-    std::optional<RgbImage> picture;
-    if (ResampleJpegByDc(file, width, height, picture, stop) != JpegDcOutcome::NotForThisPath) return picture;
-  }
-  return ResampleByLibjpeg(file, nullptr, width, height, fullSize, stop);
+std::optional<RgbImage> ResampleJpegByLibjpeg(Bytes file, int width, int height, const JpegScaling& scaling,
+                                              const StopRequest& stop) {
+  return ResampleByLibjpeg(file, nullptr, width, height, scaling, stop);
+}
+
+std::optional<RgbImage> ResampleJpeg(Bytes file, int width, int height, const StopRequest& stop) {
+  // A progressive file's 1/8 picture is in its DC scans: no need for libjpeg's buffer of the
+  // whole picture's coefficients.
+  std::optional<RgbImage> picture;
+  if (ResampleJpegByDc(file, width, height, picture, stop) != JpegDcOutcome::NotForThisPath) return picture;
+  return ResampleByLibjpeg(file, nullptr, width, height, {}, stop);
 }
 
 std::optional<RgbImage> ResampleJpeg(ByteSource& file, int width, int height, const StopRequest& stop) {
@@ -311,7 +312,7 @@ std::optional<RgbImage> ResampleJpeg(ByteSource& file, int width, int height, co
   // libjpeg's paths need every byte up to the last scan, which is about the whole file; it
   // reads them as it goes.
   if (IsStopRequested(stop)) return std::nullopt;
-  return ResampleByLibjpeg({}, &file, width, height, false, stop);
+  return ResampleByLibjpeg({}, &file, width, height, {}, stop);
 }
 
 }  // namespace vistrel

@@ -6,6 +6,7 @@
 
 #include "image/ByteSource.h"
 #include "image/ImageFormat.h"
+#include "image/PreviewSize.h"
 #include "image/RgbImage.h"
 #include "image/StopRequest.h"
 
@@ -21,15 +22,25 @@ int ChooseJpegScale(int width, int height, int targetWidth, int targetHeight);
 
 // The picture averaged to width x height, or nothing for a file that libjpeg rejects, that is
 // truncated or damaged in its entropy-coded data, that lies beyond the caps of PreviewSize.h,
-// or whose colour space is neither grey, YCbCr/RGB nor CMYK/YCCK. fullSize decodes at 8/8
-// (the straightforward way, kept for comparisons). Nothing either once `stop` says so: it is
-// asked with every batch of rows and every row of blocks that libjpeg reads.
-std::optional<RgbImage> ResampleJpeg(Bytes file, int width, int height, bool fullSize = false,
-                                     const StopRequest& stop = {});
+// or whose colour space is neither grey, YCbCr/RGB nor CMYK/YCCK. Nothing either once `stop`
+// says so: it is asked with every batch of rows and every row of blocks that libjpeg reads.
+std::optional<RgbImage> ResampleJpeg(Bytes file, int width, int height, const StopRequest& stop = {});
 
 // The same for a file read as it is needed: a progressive file only up to the end of its DC
 // scans, any other a chunk at a time as libjpeg decodes it, never held whole. Nothing too when
 // a read fails or the file ends before its picture does.
 std::optional<RgbImage> ResampleJpeg(ByteSource& file, int width, int height, const StopRequest& stop = {});
+
+// How libjpeg decodes: the scale in eighths for a picture of that size and that target, and
+// the memory libjpeg may take. The preview's own by default.
+struct JpegScaling {
+  int (*eighths)(int width, int height, int targetWidth, int targetHeight) = ChooseJpegScale;
+  long maxMemory = kMaxJpegPreviewMemory;
+};
+
+// The picture through libjpeg alone (never the DC path), scaled as `scaling` says and averaged
+// to width x height; nothing in the same cases as ResampleJpeg.
+std::optional<RgbImage> ResampleJpegByLibjpeg(Bytes file, int width, int height, const JpegScaling& scaling,
+                                              const StopRequest& stop = {});
 
 }  // namespace vistrel

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/AreaResampler.h"
+#include "image/PngReading.h"
 #include "image/PreviewSize.h"
 
 namespace vistrel {
@@ -20,22 +21,12 @@ namespace {
 constexpr std::size_t kMaxPngChunkBytes = 4u * 1024 * 1024;
 constexpr std::size_t kMaxPngChunkCache = 8u * 1024 * 1024;
 
-// The parts of the file libspng is given, in order: the signature, then the critical chunks
-// (an unknown critical chunk too, which libspng must refuse) and tRNS, each whole; anything that
-// does not parse as a chunk is passed on as it is, so that a damaged file stays damaged.
-struct ChunkStream {
-  Bytes file;
-  std::vector<std::pair<std::size_t, std::size_t>> spans;  // offset, length
-  std::size_t span = 0;
-  std::size_t at = 0;  // within the span
-};
-
 bool IsKept(const std::uint8_t* type) {
   const bool critical = (type[0] & 0x20) == 0;
   return critical || std::memcmp(type, "tRNS", 4) == 0;
 }
 
-void MapChunks(ChunkStream& stream) {
+void MapChunks(png_reading::ChunkStream& stream) {
   const Bytes file = stream.file;
   std::size_t at = std::min<std::size_t>(8, file.size());
   stream.spans.push_back({0, at});
@@ -57,7 +48,7 @@ void MapChunks(ChunkStream& stream) {
 }
 
 int ReadChunks(spng_ctx*, void* user, void* into, std::size_t length) {
-  auto& stream = *static_cast<ChunkStream*>(user);
+  auto& stream = *static_cast<png_reading::ChunkStream*>(user);
   auto* out = static_cast<std::uint8_t*>(into);
   while (length > 0) {
     if (stream.span >= stream.spans.size()) return SPNG_IO_EOF;
@@ -70,17 +61,9 @@ int ReadChunks(spng_ctx*, void* user, void* into, std::size_t length) {
   return 0;
 }
 
-struct ContextDeleter {
-  void operator()(spng_ctx* context) const { spng_ctx_free(context); }
-};
-using Context = std::unique_ptr<spng_ctx, ContextDeleter>;
+}  // namespace
 
-struct Opened {
-  std::unique_ptr<ChunkStream> stream;
-  Context context;
-  spng_ihdr header{};
-  bool alpha = false;  // an alpha channel or a tRNS chunk: decoded as RGBA and put over black
-};
+namespace png_reading {
 
 // Neither the chunks' CRCs nor the image data's Adler-32 are checked: they guard against
 // damage in transit, not against harm. zlib and libspng are safe on any bytes, a damaged file
@@ -105,14 +88,10 @@ std::optional<Opened> Open(Bytes file) {
   return png;
 }
 
-// Where each Adam7 pass puts its pixels in a row: the first column and the step.
-constexpr int kPassFirstX[7] = {0, 4, 0, 2, 0, 1, 0};
-constexpr int kPassStepX[7] = {8, 8, 4, 4, 2, 2, 1};
-
 // RGBA pixels first, first + step, ... drawn over black, in place: pixel x becomes RGB at
 // x * 3 of the same buffer (going up, a pixel is never overwritten before it is read).
 // Rounded like the area resampler, to the nearest level.
-void OverBlack(std::uint8_t* pixels, std::size_t count, std::size_t first = 0, std::size_t step = 1) {
+void OverBlack(std::uint8_t* pixels, std::size_t count, std::size_t first, std::size_t step) {
   for (std::size_t x = first; x < count; x += step) {
     const std::uint8_t* in = pixels + x * 4;
     std::uint8_t* out = pixels + x * 3;
@@ -123,10 +102,18 @@ void OverBlack(std::uint8_t* pixels, std::size_t count, std::size_t first = 0, s
   }
 }
 
+}  // namespace png_reading
+
+namespace {
+
+// Where each Adam7 pass puts its pixels in a row: the first column and the step.
+constexpr int kPassFirstX[7] = {0, 4, 0, 2, 0, 1, 0};
+constexpr int kPassStepX[7] = {8, 8, 4, 4, 2, 2, 1};
+
 }  // namespace
 
 std::optional<RgbImage> ResamplePng(Bytes file, int width, int height, const StopRequest& stop) {
-  std::optional<Opened> png = Open(file);
+  std::optional<png_reading::Opened> png = png_reading::Open(file);
   if (!png) return std::nullopt;
   spng_ctx* context = png->context.get();
   const int format = png->alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
@@ -149,7 +136,8 @@ std::optional<RgbImage> ResamplePng(Bytes file, int width, int height, const Sto
     const int pass = interlaced && info.pass >= 0 && info.pass < 7 ? info.pass : 6;
     const int result = spng_decode_row(context, row.data(), row.size());
     if (result != 0 && result != SPNG_EOI) return std::nullopt;
-    if (png->alpha) OverBlack(row.data(), static_cast<std::size_t>(sourceWidth), kPassFirstX[pass], kPassStepX[pass]);
+    if (png->alpha)
+      png_reading::OverBlack(row.data(), static_cast<std::size_t>(sourceWidth), kPassFirstX[pass], kPassStepX[pass]);
     if (pass == 6) {
       resampler.AddRow(static_cast<int>(info.row_num), row.data());
     } else {
@@ -157,25 +145,6 @@ std::optional<RgbImage> ResamplePng(Bytes file, int width, int height, const Sto
     }
     if (result == SPNG_EOI) break;
   }
-  return resampler.Finish();
-}
-
-std::optional<RgbImage> ResamplePngFullSize(Bytes file, int width, int height) {
-  std::optional<Opened> png = Open(file);
-  if (!png) return std::nullopt;
-  spng_ctx* context = png->context.get();
-  const int format = png->alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
-  std::size_t size = 0;
-  if (spng_decoded_image_size(context, format, &size)) return std::nullopt;
-  std::vector<std::uint8_t> pixels(size);
-  if (spng_decode_image(context, pixels.data(), pixels.size(), format, SPNG_DECODE_TRNS)) return std::nullopt;
-  const int sourceWidth = static_cast<int>(png->header.width);
-  const int sourceHeight = static_cast<int>(png->header.height);
-  const std::size_t count = static_cast<std::size_t>(sourceWidth) * sourceHeight;
-  if (png->alpha) OverBlack(pixels.data(), count);
-  AreaResampler resampler(sourceWidth, sourceHeight, width, height);
-  for (int y = 0; y < sourceHeight; ++y)
-    resampler.AddRow(y, pixels.data() + static_cast<std::size_t>(y) * sourceWidth * 3);
   return resampler.Finish();
 }
 

@@ -17,8 +17,4 @@ namespace vistrel {
 // nothing too once `stop` says so (asked before each row).
 std::optional<RgbImage> ResamplePng(Bytes file, int width, int height, const StopRequest& stop = {});
 
-// The straightforward way, for comparisons: the whole picture decoded to RGB at its full size
-// first (transparent pixels over black), then averaged. Nothing in the same cases.
-std::optional<RgbImage> ResamplePngFullSize(Bytes file, int width, int height);
-
 }  // namespace vistrel

@@ -11,21 +11,21 @@
 
 namespace vistrel {
 
-std::optional<RgbImage> ResampleImageFile(Bytes file, int width, int height, bool fullSize, const StopRequest& stop) {
+std::optional<RgbImage> ResampleImageFile(Bytes file, int width, int height, const StopRequest& stop) {
   try {
     switch (RecogniseImageFormat(file)) {
       case ImageFormat::Bmp:
         return ResampleBmp(file, width, height, stop);
       case ImageFormat::Jpeg:
-        return ResampleJpeg(file, width, height, fullSize, stop);
+        return ResampleJpeg(file, width, height, stop);
       case ImageFormat::Jpeg2000File:
-        return ResampleJpeg2000(file, false, width, height, fullSize, stop);
+        return ResampleJpeg2000(file, false, width, height, stop);
       case ImageFormat::Jpeg2000Codestream:
-        return ResampleJpeg2000(file, true, width, height, fullSize, stop);
+        return ResampleJpeg2000(file, true, width, height, stop);
       case ImageFormat::Png:
-        return fullSize ? ResamplePngFullSize(file, width, height) : ResamplePng(file, width, height, stop);
+        return ResamplePng(file, width, height, stop);
       case ImageFormat::Cabinet:
-        return ResampleThemePack(file, width, height, fullSize, stop);
+        return ResampleThemePack(file, width, height, stop);
       case ImageFormat::Icon:
       case ImageFormat::Unknown:
         break;
@@ -36,8 +36,8 @@ std::optional<RgbImage> ResampleImageFile(Bytes file, int width, int height, boo
   return std::nullopt;
 }
 
-std::optional<RgbImage> MakePreviewPixels(Bytes file, bool fullSize, const StopRequest& stop) {
-  return ResampleImageFile(file, kPreviewWidth, kPreviewHeight, fullSize, stop);
+std::optional<RgbImage> MakePreviewPixels(Bytes file, const StopRequest& stop) {
+  return ResampleImageFile(file, kPreviewWidth, kPreviewHeight, stop);
 }
 
 std::optional<std::vector<std::uint8_t>> ReadFormatBytes(ByteSource& file) {
@@ -57,7 +57,7 @@ std::optional<RgbImage> ResampleImageSource(ByteSource& file, int width, int hei
       case ImageFormat::Jpeg:
         return ResampleJpeg(file, width, height, stop);
       case ImageFormat::Cabinet:
-        return ReadPackPreview(file, width, height, false, stop).picture;
+        return ReadPackPreview(file, width, height, stop).picture;
       case ImageFormat::Icon:
       case ImageFormat::Unknown:
         return std::nullopt;
@@ -66,7 +66,7 @@ std::optional<RgbImage> ResampleImageSource(ByteSource& file, int width, int hei
     }
     const std::optional<std::vector<std::uint8_t>> whole = ReadWholeSource(file);
     if (!whole || IsStopRequested(stop)) return std::nullopt;
-    return ResampleImageFile(*whole, width, height, false, stop);
+    return ResampleImageFile(*whole, width, height, stop);
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }

@@ -16,14 +16,11 @@ namespace vistrel {
 
 // A theme pack (a cabinet) gives the picture of its wallpaper (image/ThemePack.h).
 // Nothing when the file is an icon, is in no format the preview knows, or cannot be decoded.
-// fullSize decodes JPEG and JPEG 2000 at their full size first (the straightforward way, for
-// comparisons); the result differs only by the rounding of the smaller decode. Nothing too
-// when `stop` asks the decoder to give up.
-std::optional<RgbImage> MakePreviewPixels(Bytes file, bool fullSize = false, const StopRequest& stop = {});
+// Nothing too when `stop` asks the decoder to give up.
+std::optional<RgbImage> MakePreviewPixels(Bytes file, const StopRequest& stop = {});
 
 // The same, to any output size.
-std::optional<RgbImage> ResampleImageFile(Bytes file, int width, int height, bool fullSize = false,
-                                          const StopRequest& stop = {});
+std::optional<RgbImage> ResampleImageFile(Bytes file, int width, int height, const StopRequest& stop = {});
 
 // The same for a file read through `file` as the decoder needs it; nothing too when a read
 // fails. A JPEG is read as far as its decoder goes, a pack as its entries need, any other

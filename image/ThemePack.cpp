@@ -133,10 +133,11 @@ class EntrySource final : public ByteSource {
   std::uint64_t keptAt_ = 0;
 };
 
-// The entry's picture. A JPEG is decoded as it is decompressed, never held whole: the pages of
-// a copy of several megabytes cost more than its decoding saves.
-std::optional<RgbImage> PictureOf(Cabinet& cabinet, std::size_t entry, int width, int height, bool fullSize,
-                                  const StopRequest& stop) {
+// The entry's picture. With the preview's own decoders a JPEG is decoded as it is
+// decompressed, never held whole: the pages of a copy of several megabytes cost more than its
+// decoding saves.
+std::optional<RgbImage> PictureOf(Cabinet& cabinet, std::size_t entry, int width, int height,
+                                  PackPictureDecoder decode, const StopRequest& stop) {
   // What could never be read within the cap is not begun: the decoders size their buffers by it.
   if (cabinet.Entries()[entry].length > kMaxCabinetDecompressedBytes - cabinet.Spent()) return std::nullopt;
   EntrySource source(cabinet, entry);
@@ -144,10 +145,10 @@ std::optional<RgbImage> PictureOf(Cabinet& cabinet, std::size_t entry, int width
   if (!head || cabinet.Stopped()) return std::nullopt;
   const ImageFormat format = RecogniseImageFormat(*head);
   if (format == ImageFormat::Cabinet) return std::nullopt;  // a pack inside a pack is never a picture
-  if (format == ImageFormat::Jpeg && !fullSize) return ResampleJpeg(source, width, height, stop);
+  if (format == ImageFormat::Jpeg && !decode) return ResampleJpeg(source, width, height, stop);
   const std::optional<std::vector<std::uint8_t>> bytes = cabinet.Extract(entry);
   if (!bytes || cabinet.Stopped()) return std::nullopt;
-  return ResampleImageFile(*bytes, width, height, fullSize, stop);
+  return decode ? decode(*bytes, width, height, stop) : ResampleImageFile(*bytes, width, height, stop);
 }
 
 }  // namespace
@@ -162,16 +163,8 @@ std::optional<std::string> ReadPackThemeFile(Bytes pack) {
   return ReadPackThemeFile(source);
 }
 
-std::optional<std::vector<std::uint8_t>> ReadPackWallpaper(Bytes pack) {
-  MemorySource source(pack);
-  std::unique_ptr<Cabinet> cabinet = Cabinet::Open(source);
-  if (!cabinet) return std::nullopt;
-  const std::optional<std::size_t> entry = WallpaperEntry(*cabinet, ThemeFileBytes(*cabinet));
-  if (!entry) return std::nullopt;
-  return cabinet->Extract(*entry);
-}
-
-PackPreview ReadPackPreview(ByteSource& pack, int width, int height, bool fullSize, const StopRequest& stop) {
+PackPreview ReadPackPreview(ByteSource& pack, int width, int height, const StopRequest& stop,
+                            PackPictureDecoder decode) {
   PackPreview preview;
   try {
     if (IsStopRequested(stop)) return preview;
@@ -181,7 +174,7 @@ PackPreview ReadPackPreview(ByteSource& pack, int width, int height, bool fullSi
     if (cabinet->Stopped()) return preview;
     const std::optional<std::size_t> entry = WallpaperEntry(*cabinet, preview.themeFile);
     if (!entry) return preview;
-    preview.picture = PictureOf(*cabinet, *entry, width, height, fullSize, stop);
+    preview.picture = PictureOf(*cabinet, *entry, width, height, decode, stop);
   } catch (const std::bad_alloc&) {
     // Out of memory counts like a pack that cannot be read.
     preview.picture.reset();
@@ -189,14 +182,13 @@ PackPreview ReadPackPreview(ByteSource& pack, int width, int height, bool fullSi
   return preview;
 }
 
-PackPreview ReadPackPreview(Bytes pack, int width, int height, bool fullSize, const StopRequest& stop) {
+PackPreview ReadPackPreview(Bytes pack, int width, int height, const StopRequest& stop) {
   MemorySource source(pack);
-  return ReadPackPreview(source, width, height, fullSize, stop);
+  return ReadPackPreview(source, width, height, stop);
 }
 
-std::optional<RgbImage> ResampleThemePack(Bytes pack, int width, int height, bool fullSize,
-                                          const StopRequest& stop) {
-  return ReadPackPreview(pack, width, height, fullSize, stop).picture;
+std::optional<RgbImage> ResampleThemePack(Bytes pack, int width, int height, const StopRequest& stop) {
+  return ReadPackPreview(pack, width, height, stop).picture;
 }
 
 }  // namespace vistrel

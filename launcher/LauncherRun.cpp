@@ -6,11 +6,6 @@
 
 namespace vistrel {
 
-int RunLauncher(LauncherSystem& system, LauncherState& state) {
-  LaunchRecord record;
-  return RunLauncher(system, state, record);
-}
-
 int RunLauncher(LauncherSystem& system, LauncherState& state, LaunchRecord& record) {
   if (system.OsVersionCode() < kMinimumOsVersionCode) {
     system.ShowWindowsTooOldMessage();

@@ -30,10 +30,13 @@ class LauncherSystem {
 };
 
 // Version check, settings, logon sound, due test, rotation step and theme; returns the exit
-// code, which is 0 in every case.
-int RunLauncher(LauncherSystem& system, LauncherState& state);
-// The same, noting in `record` what the run decided for the launcher's log (the system notes
-// what Windows did).
+// code, which is 0 in every case. Notes in `record` what the run decided for the launcher's
+// log (the system notes what Windows did).
 int RunLauncher(LauncherSystem& system, LauncherState& state, LaunchRecord& record);
+// The same without a record (inline: the launcher always keeps one, so it never carries this).
+inline int RunLauncher(LauncherSystem& system, LauncherState& state) {
+  LaunchRecord record;
+  return RunLauncher(system, state, record);
+}
 
 }  // namespace vistrel

@@ -166,7 +166,7 @@ PreviewPicture DecodePreviewSource(ByteSource& file, int width, int height, cons
       return picture;
     }
     if (format == ImageFormat::Cabinet) {
-      PackPreview pack = ReadPackPreview(file, width, height, false, stop);
+      PackPreview pack = ReadPackPreview(file, width, height, stop);
       picture.pixels = std::move(pack.picture);
       picture.themeFile = std::move(pack.themeFile);
       return picture;
@@ -211,10 +211,6 @@ HBITMAP MakePreviewBitmap(const PreviewPicture& picture) {
   if (picture.pixels) return FromRgb(*picture.pixels);
   if (!picture.icon.empty()) return FromIcon(picture);
   return nullptr;
-}
-
-HBITMAP LoadPreviewImage(const std::string& wallpaperPath, int width, int height) {
-  return MakePreviewBitmap(DecodePreviewFile(wallpaperPath, width, height));
 }
 
 HBITMAP MakeFallbackImage(bool themePack, int width, int height, int dpi) {

@@ -58,10 +58,6 @@ PreviewPicture DecodeThemePreview(const std::string& themePath, const std::strin
 // or the icon drawn on the button face's colour. nullptr when there is no picture.
 HBITMAP MakePreviewBitmap(const PreviewPicture& picture);
 
-// Both in one, on the calling thread: width x height pixels (135 x 100 at the standard display
-// scale), or an icon at its own size; nullptr where DecodePreviewFile gives no picture.
-HBITMAP LoadPreviewImage(const std::string& wallpaperPath, int width = kPreviewWidth, int height = kPreviewHeight);
-
 // The fallback picture: the blue-to-red gradient with "ThemePack" (for a theme pack) or
 // "Ohne Bild" in white SYSTEM_FONT at (30, 45); at 96 DPI 135 x 100 pixels, at another `dpi`
 // width x height with the caption's place and font at that scale. nullptr when it cannot be

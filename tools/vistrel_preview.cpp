@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "image/fullsize/FullSizeDecode.h"
 #include "image/GradientImage.h"
 #include "image/ImageFormat.h"
 #include "image/PreviewPixels.h"
@@ -155,7 +156,9 @@ int main(int argc, char** argv) {
   std::optional<RgbImage> image;
   bool icon = false;
   if (PackFile pack(argv[first]); pack.IsPack()) {
-    image = vistrel::ReadPackPreview(pack, vistrel::kPreviewWidth, vistrel::kPreviewHeight, fullSize).picture;
+    image = vistrel::ReadPackPreview(pack, vistrel::kPreviewWidth, vistrel::kPreviewHeight, {},
+                                    fullSize ? vistrel::ResampleImageFileFullSize : nullptr)
+                .picture;
   } else {
     const WholeFile file(argv[first]);
     if (!file.Ok()) {
@@ -163,7 +166,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     const vistrel::Bytes bytes = file.Bytes();
-    image = vistrel::MakePreviewPixels(bytes, fullSize);
+    image = fullSize ? vistrel::MakeFullSizePixels(bytes) : vistrel::MakePreviewPixels(bytes);
     icon = vistrel::RecogniseImageFormat(bytes) == vistrel::ImageFormat::Icon;
   }
   int status = 0;

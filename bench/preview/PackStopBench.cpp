@@ -36,7 +36,7 @@ double StopLatency(const std::vector<std::uint8_t>& pack, Clock::duration after)
   std::atomic<bool> done{false};
   Clock::time_point returned;
   std::thread worker([&] {
-    vistrel::ReadPackPreview(pack, vistrel::kPreviewWidth, vistrel::kPreviewHeight, false,
+    vistrel::ReadPackPreview(pack, vistrel::kPreviewWidth, vistrel::kPreviewHeight,
                              [&] { return stop.load(std::memory_order_relaxed); });
     returned = Clock::now();
     done = true;

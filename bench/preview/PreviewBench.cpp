@@ -36,6 +36,7 @@
 #include <jpeglib.h>
 #include <spng.h>
 
+#include "image/fullsize/FullSizeDecode.h"
 #include "image/PreviewPixels.h"
 
 extern char** environ;
@@ -280,7 +281,7 @@ struct Row {
 // starts from what its parent had when it was started.
 void MeasureProcesses(Row& row, const std::string& scratch) {
   row.oursExtraKb = ExtraPeakKb(row.path, [](const Bytes& f) { vistrel::MakePreviewPixels(f); });
-  row.fullExtraKb = ExtraPeakKb(row.path, [](const Bytes& f) { vistrel::MakePreviewPixels(f, true); });
+  row.fullExtraKb = ExtraPeakKb(row.path, [](const Bytes& f) { vistrel::MakeFullSizePixels(f); });
   if (const auto floor = FloorOf(row.kind)) row.floorExtraKb = ExtraPeakKb(row.path, floor);
 
   const std::string out = scratch + "/out.ppm";
@@ -303,7 +304,7 @@ void MeasureInProcess(Row& row) {
   const auto floorWork = FloorOf(row.kind);
   for (int i = 0; i < row.runs; ++i) {
     ours.push_back(CpuTimeOf([&] { vistrel::MakePreviewPixels(file); }));
-    full.push_back(CpuTimeOf([&] { vistrel::MakePreviewPixels(file, true); }));
+    full.push_back(CpuTimeOf([&] { vistrel::MakeFullSizePixels(file); }));
     if (floorWork) floor.push_back(CpuTimeOf([&] { floorWork(file); }));
   }
   row.ours = Summarise(ours);
@@ -311,7 +312,7 @@ void MeasureInProcess(Row& row) {
   if (floorWork) row.floor = Summarise(floor);
 
   const std::optional<vistrel::RgbImage> scaled = vistrel::MakePreviewPixels(file);
-  const std::optional<vistrel::RgbImage> reference = vistrel::MakePreviewPixels(file, true);
+  const std::optional<vistrel::RgbImage> reference = vistrel::MakeFullSizePixels(file);
   if (!scaled || !reference) return;
   CompareWithReference(*scaled, *reference, row.meanDifference, row.largestDifference);
 }
@@ -351,7 +352,7 @@ void MeasureProgressiveInProcess(ProgressiveRow& row) {
   row.ours = Summarise(ours);
   row.twinOurs = Summarise(twinOurs);
   const std::optional<vistrel::RgbImage> scaled = vistrel::MakePreviewPixels(progressive);
-  const std::optional<vistrel::RgbImage> reference = vistrel::MakePreviewPixels(twin, true);
+  const std::optional<vistrel::RgbImage> reference = vistrel::MakeFullSizePixels(twin);
   row.shown = scaled.has_value();
   if (!scaled || !reference) return;
   CompareWithReference(*scaled, *reference, row.meanDifference, row.largestDifference);

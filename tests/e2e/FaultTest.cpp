@@ -12,6 +12,7 @@
 #include <tlhelp32.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <random>
@@ -97,7 +98,7 @@ class Fault : public ::testing::Test {
     ResetDesktopWallpaper();
   }
 
-  std::string File() const { return box_.Path("AppData\\Vistrel\\Vistrel.ini"); }
+  std::string File() const { return appData_ + "\\Vistrel\\Vistrel.ini"; }
   std::string Log() const { return box_.Path("stand-in.log"); }
   std::string NextTheme() const { return box_.Path("Themen\\Blau.theme"); }
 
@@ -119,7 +120,7 @@ class Fault : public ::testing::Test {
   }
 
   std::map<std::string, std::string> Environment(const std::string& standInMode = "window") const {
-    return {{"APPDATA", box_.Path("AppData")}, {"VISTREL_DOUBLE_LOG", Log()}, {"VISTREL_DOUBLE_MODE", standInMode}};
+    return {{"APPDATA", appData_}, {"VISTREL_DOUBLE_LOG", Log()}, {"VISTREL_DOUBLE_MODE", standInMode}};
   }
 
   // What a finished due run makes of `content`. The next theme file is missing for it, so the
@@ -162,6 +163,7 @@ class Fault : public ::testing::Test {
 
   ScopedAutostartLink noLink_;
   Sandbox box_;
+  std::string appData_ = box_.Path("AppData");  // the programs' APPDATA
   ScopedWindowsVersion launcherVersion_;
   ScopedWindowsVersion settingsVersion_;
   std::string launcher_;
@@ -525,12 +527,20 @@ TEST_F(Fault, BothProgramsWriteWhereverTheFileCanBeWritten) {
   }
 }
 
-// A reader that lets others write keeps the rename out, so each program writes the file in place
-// (slowed for the purpose), and is ended at a random moment inside that write, 100 times each.
+// A reader that lets others write keeps the rename out, so each program writes the file in place,
+// and is ended at a random moment inside that write, 100 times each. The settings folder lies on
+// a disk that takes each write in small pieces with pauses between them (the FUSE file system
+// of tests/e2e/share/run-slow-disk-tests.sh), so that the programs' own bytes are ended midway.
 // The next run of the other program finds the old content or the new one and leaves it whole,
 // with no copy beside it. The rows count the kills that left a cut or mixed file behind: the
 // moments that the copy beside the file is there for.
 TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
+  const char* slowDisk = std::getenv("VISTREL_SLOW_DISK");
+  if (!slowDisk) GTEST_SKIP() << "needs the slow disk of tests/e2e/share/run-slow-disk-tests.sh";
+  const Sandbox onSlowDisk("fault", slowDisk);
+  appData_ = onSlowDisk.Path("AppData");
+  CreateDirectoryA(appData_.c_str(), nullptr);
+  CreateDirectoryA((appData_ + "\\Vistrel").c_str(), nullptr);
   const std::string settingsExe = box_.CopyProgram(kSettingsProgram);
   // Long enough for the slowed write to take a while: 400 themes (the files need not exist).
   std::string old = OldContent();
@@ -542,10 +552,6 @@ TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
   constexpr std::size_t kSealSize = 36;  // what the copy holds beyond the content
   constexpr int kKills = 100;
   std::mt19937 random(23);
-  auto slowly = [](std::map<std::string, std::string> environment) {
-    environment["VISTREL_TEST_SLOW_REWRITE"] = "1";
-    return environment;
-  };
   HANDLE reader = INVALID_HANDLE_VALUE;
   auto holdFile = [&] {
     reader = CreateFileA(File().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
@@ -576,7 +582,7 @@ TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
     }
     return false;
   };
-  // A moment inside the write: about 60 pieces, each 2 ms or more apart.
+  // A moment inside the write: about 100 pieces, each 2 ms or more apart.
   auto killInside = [&](Process& writer) {
     Sleep(static_cast<DWORD>(random() % 160));
     writer.Kill();
@@ -601,11 +607,11 @@ TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
     SCOPED_TRACE(kill);
     Prepare(old);
     holdFile();
-    Process run(launcher_, slowly(Environment()));
+    Process run(launcher_, Environment());
     if (!untilCopied(rotated, run)) ++missed["launcher"];
     killInside(run);
     const std::string atKill = SettingsFileHeld(File(), launcherKnown);
-    auto [settings, main] = startSettings({{"APPDATA", box_.Path("AppData")}});
+    auto [settings, main] = startSettings({{"APPDATA", appData_}});
     ASSERT_NE(main, nullptr);
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(settings->Wait(30s), DWORD{0});
@@ -617,7 +623,7 @@ TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
   // "Übernehmen", then the launcher as the next run; it rotates whatever it finds.
   Prepare(old);
   {
-    auto [settings, main] = startSettings({{"APPDATA", box_.Path("AppData")}});
+    auto [settings, main] = startSettings({{"APPDATA", appData_}});
     ASSERT_NE(main, nullptr);
     PostClick(GetDlgItem(main, kIdBase + kApply));
     ASSERT_EQ(settings->Wait(30s), DWORD{0});
@@ -628,7 +634,7 @@ TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
   for (int kill = 0; kill < kKills; ++kill) {
     SCOPED_TRACE(kill);
     Prepare(old);
-    auto [settings, main] = startSettings(slowly({{"APPDATA", box_.Path("AppData")}}));
+    auto [settings, main] = startSettings({{"APPDATA", appData_}});
     ASSERT_NE(main, nullptr);
     holdFile();
     PostClick(GetDlgItem(main, kIdBase + kApply));

@@ -1,3 +1,4 @@
+#include "image/fullsize/FullSizeDecode.h"
 #include "image/Jpeg2000Decoder.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST(Jpeg2000Decoder, ReducedDecodeMatchesTheFullDecode) {
   for (const Case& c : cases) {
     const ByteVector file = fixtures::EncodeJpeg2000(c.picture, c.options);
     const std::optional<RgbImage> reduced = ResampleJpeg2000(file, false, 135, 100);
-    const std::optional<RgbImage> full = ResampleJpeg2000(file, false, 135, 100, true);
+    const std::optional<RgbImage> full = ResampleJpeg2000FullSize(file, false, 135, 100);
     ASSERT_TRUE(reduced && full) << c.name;
     const fixtures::Difference d = fixtures::Compare(*reduced, *full);
     EXPECT_LE(d.mean, c.meanTolerance) << c.name;

@@ -1,3 +1,4 @@
+#include "image/fullsize/FullSizeDecode.h"
 #include "image/JpegDecoder.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +114,7 @@ TEST(JpegDecoder, ScaledDecodeMatchesTheFullDecode) {
   for (const Case& c : cases) {
     const ByteVector file = fixtures::EncodeJpeg(c.picture, c.options);
     const std::optional<RgbImage> scaled = ResampleJpeg(file, 135, 100);
-    const std::optional<RgbImage> full = ResampleJpeg(file, 135, 100, true);
+    const std::optional<RgbImage> full = ResampleJpegFullSize(file, 135, 100);
     ASSERT_TRUE(scaled && full) << c.name;
     const fixtures::Difference d = fixtures::Compare(*scaled, *full);
     EXPECT_LE(d.mean, c.meanTolerance) << c.name;

@@ -1,3 +1,4 @@
+#include "image/fullsize/FullSizeDecode.h"
 #include "image/PngDecoder.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +138,7 @@ TEST(PngDecoder, StreamedRowsEqualTheFullDecode) {
     PngOptions options{6, 8, interlaced};
     const ByteVector file = fixtures::EncodePng(photo.width, photo.height, samples, options);
     const std::optional<RgbImage> streamed = MakePreviewPixels(file);
-    const std::optional<RgbImage> full = MakePreviewPixels(file, true);
+    const std::optional<RgbImage> full = MakeFullSizePixels(file);
     ASSERT_TRUE(streamed && full) << interlaced;
     EXPECT_EQ(streamed->pixels, full->pixels) << interlaced;
   }

@@ -114,14 +114,14 @@ std::vector<std::pair<const char*, ByteVector>> FilesOfManySteps() {
 TEST(PreviewPixels, AStopRequestAtAnyQuestionGivesNothing) {
   for (const auto& [name, file] : FilesOfManySteps()) {
     int questions = 0;
-    ASSERT_TRUE(MakePreviewPixels(file, false, [&] {
+    ASSERT_TRUE(MakePreviewPixels(file, [&] {
       ++questions;
       return false;
     })) << name;
     EXPECT_GE(questions, 2) << name;
     for (const int stopAt : {1, (questions + 1) / 2, questions}) {
       int asked = 0;
-      EXPECT_FALSE(MakePreviewPixels(file, false, [&] { return ++asked == stopAt; }))
+      EXPECT_FALSE(MakePreviewPixels(file, [&] { return ++asked == stopAt; }))
           << name << ", stop at question " << stopAt << " of " << questions;
       EXPECT_EQ(asked, stopAt) << name << ": asked again after the stop";
     }

@@ -410,7 +410,7 @@ TEST(ThemePack, AStopIsHeardInAPackOfManyEntries) {
       SCOPED_TRACE(std::string(c.what) + (mszip ? ", MSZIP" : ", uncompressed"));
       const ByteVector pack = MakeCabinet(files, mszip);
       std::uint64_t questions = 0;
-      const PackPreview all = ReadPackPreview(pack, kPreviewWidth, kPreviewHeight, false, [&] {
+      const PackPreview all = ReadPackPreview(pack, kPreviewWidth, kPreviewHeight, [&] {
         ++questions;
         return false;
       });
@@ -422,7 +422,7 @@ TEST(ThemePack, AStopIsHeardInAPackOfManyEntries) {
       for (const std::uint64_t stopAt : {std::uint64_t{2}, questions / 2, questions - 1}) {
         std::uint64_t asked = 0;
         const PackPreview stopped =
-            ReadPackPreview(pack, kPreviewWidth, kPreviewHeight, false, [&] { return ++asked == stopAt; });
+            ReadPackPreview(pack, kPreviewWidth, kPreviewHeight, [&] { return ++asked == stopAt; });
         EXPECT_FALSE(stopped.picture) << "stop at " << stopAt << " of " << questions;
         EXPECT_EQ(asked, stopAt) << "asked again after the stop";
       }

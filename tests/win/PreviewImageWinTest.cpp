@@ -20,6 +20,7 @@
 
 #include "settings/PreviewImage_win.h"
 #include "image/PreviewSize.h"
+#include "win/LoadPreviewImage.h"
 #include "settings/FileByteSource_win.h"
 #include "settings/MainWindow_win.h"
 

@@ -14,6 +14,7 @@
 #include "common/ThemePathExpansion_win.h"
 #include "settings/PreviewImage_win.h"
 #include "settings/ThemeInspection.h"
+#include "win/LoadPreviewImage.h"
 
 namespace vistrel {
 namespace {
