@@ -225,6 +225,33 @@ ProcessFigures TimeProcess(const std::vector<std::string>& command, int runs) {
   return figures;
 }
 
+// Several commands run in turn, one run of each per round, so that a machine that gets busier
+// or quieter meanwhile weighs on each alike. An empty command is skipped.
+std::vector<ProcessFigures> TimeProcessesInTurn(const std::vector<std::vector<std::string>>& commands, int runs) {
+  std::vector<ProcessFigures> figures(commands.size());
+  std::vector<std::vector<double>> cpu(commands.size()), wall(commands.size());
+  std::vector<bool> failed(commands.size(), false);
+  for (int i = 0; i < runs; ++i) {
+    for (std::size_t c = 0; c < commands.size(); ++c) {
+      if (commands[c].empty() || failed[c]) continue;
+      const ProcessRun run = RunProcess(commands[c]);
+      if (!run.ok) {
+        failed[c] = true;
+        continue;
+      }
+      cpu[c].push_back(run.cpuMilliseconds);
+      wall[c].push_back(run.milliseconds);
+      figures[c].peakKb = std::max(figures[c].peakKb, run.peakKb);
+    }
+  }
+  for (std::size_t c = 0; c < commands.size(); ++c) {
+    if (commands[c].empty() || failed[c]) continue;
+    figures[c].cpu = Summarise(cpu[c]);
+    figures[c].wall = Summarise(wall[c]);
+  }
+  return figures;
+}
+
 std::string Cell(const std::optional<Figures>& figures) {
   if (!figures) return "-";
   char text[32];
@@ -285,16 +312,21 @@ void MeasureProcesses(Row& row, const std::string& scratch) {
   if (const auto floor = FloorOf(row.kind)) row.floorExtraKb = ExtraPeakKb(row.path, floor);
 
   const std::string out = scratch + "/out.ppm";
-  row.tool = TimeProcess({VISTREL_PREVIEW_TOOL, row.path, out}, row.runs);
-  row.toolFull = TimeProcess({VISTREL_PREVIEW_TOOL, "--full", row.path, out}, row.runs);
+  std::vector<std::vector<std::string>> commands(4);
+  commands[0] = {VISTREL_PREVIEW_TOOL, row.path, out};
+  commands[1] = {VISTREL_PREVIEW_TOOL, "--full", row.path, out};
   if (row.kind != Kind::Pack && OnPath("vipsthumbnail"))
-    row.vips = TimeProcess({"vipsthumbnail", row.path, "--size", "135x100!", "-o", scratch + "/vips-%s.ppm"}, row.runs);
+    commands[2] = {"vipsthumbnail", row.path, "--size", "135x100!", "-o", scratch + "/vips-%s.ppm"};
   if (row.kind == Kind::Jpeg && OnPath("djpeg"))
-    row.djpeg = TimeProcess({"djpeg", "-scale", "1/8", "-outfile", scratch + "/djpeg.ppm", row.path}, row.runs);
+    commands[3] = {"djpeg", "-scale", "1/8", "-outfile", scratch + "/djpeg.ppm", row.path};
   if (row.kind == Kind::Pack && OnPath("cabextract") && OnPath("djpeg"))
-    row.djpeg = TimeProcess({"sh", "-c", std::string("cabextract -q -F '") + PackPicture(row.name) + "' -p '" + row.path +
-                                             "' | djpeg -scale 1/8 > /dev/null"},
-                            row.runs);
+    commands[3] = {"sh", "-c", std::string("cabextract -q -F '") + PackPicture(row.name) + "' -p '" + row.path +
+                                   "' | djpeg -scale 1/8 > /dev/null"};
+  const std::vector<ProcessFigures> figures = TimeProcessesInTurn(commands, row.runs);
+  row.tool = figures[0];
+  row.toolFull = figures[1];
+  row.vips = figures[2];
+  row.djpeg = figures[3];
 }
 
 void MeasureInProcess(Row& row) {
@@ -413,7 +445,8 @@ int main(int argc, char** argv) {
     row.kind = KindOf(name);
     const auto size = std::filesystem::file_size(row.path);
     row.fileMb = size / (1024.0 * 1024.0);
-    row.runs = size > 8'000'000 ? 5 : 11;
+    // Packs cost little per run but are compared closely: as many runs as a small file.
+    row.runs = size > 8'000'000 && row.kind != Kind::Pack ? 5 : 11;
     rows.push_back(row);
   }
   std::vector<ProgressiveRow> progressiveRows;
