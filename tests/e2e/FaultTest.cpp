@@ -1014,7 +1014,8 @@ TEST_F(Fault, ASaveDuringTheLogonSoundIsWhatTheLauncherWorksFrom) {
                       (wallpaper.empty() ? "none" : wallpaper),
                   Lifetime(run), held);
     ++outcomes[held];
-    EXPECT_TRUE(held == "saved" || held == "saved rotated") << held;
+    EXPECT_TRUE(held == "saved" || held == "saved rotated")
+        << held << (held.starts_with("other") ? "\n--- file:\n" + ReadFile(File()) + "\n--- saved:\n" + saved : "");
     // The launcher's choice and its file belong together: the saved list's next theme comes
     // with Y's wallpaper, the old list's with B's (its file then replaced by the later save).
     if (held == "saved rotated") {
