@@ -13,7 +13,8 @@ constexpr int kWindows7 = 80;
 // empty. A name that goes on past its type (a quote) names no file of that type.
 std::string ThemeFileType(std::string_view path) {
   if (KindOfThemeFile(path) == ThemeFileKind::Other) return {};
-  const std::string type = "." + PathExtension(path);
+  std::string type = PathExtension(path);
+  type.insert(type.begin(), '.');
   return path.ends_with(type) ? type : std::string();
 }
 

@@ -11,21 +11,28 @@ namespace vistrel {
 struct PreviewWorker::Shared {
   Decode decode;
   Done done;
+  PreviewPacing pacing;
   HANDLE wake = nullptr;  // auto-reset: set when a request comes for the idle thread, or the end
+  HANDLE newer = nullptr;  // auto-reset: set when a request comes, is abandoned, or the end
   std::atomic<unsigned> wanted{0};
   std::atomic<bool> ending{false};
   CRITICAL_SECTION lock;
   std::optional<PreviewRequest> pending;  // guarded by lock
   int threads = 0;                         // alive; guarded by lock
   bool idle = false;                       // one thread waits for a request; guarded by lock
+  int settling = 0;  // threads that wait whether a newer request follows; guarded by lock
+  bool pendingFollows = false;  // `pending` came right after the request before; guarded by lock
+  ULONGLONG lastPost = 0;       // GetTickCount64 of the last request; guarded by lock
   std::optional<unsigned> finished;  // the request whose picture is kept; guarded by lock
   PreviewPicture picture;            // guarded by lock
 
-  Shared(Decode d, Done n) : decode(std::move(d)), done(std::move(n)) {
+  Shared(Decode d, Done n, PreviewPacing p) : decode(std::move(d)), done(std::move(n)), pacing(p) {
     InitializeCriticalSection(&lock);
     wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    newer = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   }
   ~Shared() {
+    if (newer) CloseHandle(newer);
     if (wake) CloseHandle(wake);
     DeleteCriticalSection(&lock);
   }
@@ -47,9 +54,9 @@ class Locked {
 
 }  // namespace
 
-PreviewWorker::PreviewWorker(Decode decode, Done done)
-    : shared_(std::make_shared<Shared>(std::move(decode), std::move(done))) {
-  if (!shared_->wake) return;
+PreviewWorker::PreviewWorker(Decode decode, Done done, PreviewPacing pacing)
+    : shared_(std::make_shared<Shared>(std::move(decode), std::move(done), pacing)) {
+  if (!shared_->wake || !shared_->newer) return;
   Locked locked(shared_->lock);
   started_ = StartThread();
 }
@@ -59,6 +66,7 @@ PreviewWorker::~PreviewWorker() {
   // program must not be. Each thread ends on its own once it sees the end.
   shared_->ending = true;
   SetEvent(shared_->wake);
+  SetEvent(shared_->newer);
 }
 
 bool PreviewWorker::StartThread() {
@@ -77,14 +85,20 @@ bool PreviewWorker::StartThread() {
 
 void PreviewWorker::Post(PreviewRequest request) {
   Locked locked(shared_->lock);
+  const ULONGLONG now = GetTickCount64();
+  shared_->pendingFollows = shared_->lastPost != 0 && now - shared_->lastPost < shared_->pacing.followMilliseconds;
+  shared_->lastPost = now;
   shared_->wanted = request.serial;
   shared_->finished.reset();
   shared_->picture = {};
   shared_->pending = std::move(request);
+  SetEvent(shared_->newer);
   if (shared_->idle) {
     SetEvent(shared_->wake);
     return;
   }
+  // The thread that waits for a newer request takes this one.
+  if (shared_->settling > 0) return;
   // Every thread is still busy with a stale request: one that asks whether to stop ends at its
   // next question, but one stuck in a read does not. A new thread takes the newest request, so
   // a share that never answers holds up only its own row; a few such threads at most, and
@@ -98,6 +112,7 @@ void PreviewWorker::Abandon(unsigned serial) {
   shared_->finished.reset();
   shared_->picture = {};
   shared_->pending.reset();
+  SetEvent(shared_->newer);
 }
 
 std::optional<PreviewPicture> PreviewWorker::Take(unsigned serial) {
@@ -113,6 +128,7 @@ DWORD WINAPI PreviewWorker::Run(LPVOID parameter) {
   for (;;) {
     std::optional<PreviewRequest> request;
     bool waits = false;
+    bool follows = false;
     {
       Locked locked(shared->lock);
       if (shared->ending) {
@@ -120,6 +136,12 @@ DWORD WINAPI PreviewWorker::Run(LPVOID parameter) {
         return 0;
       }
       request.swap(shared->pending);
+      follows = request && shared->pendingFollows;
+      if (follows) {
+        ++shared->settling;
+        // Only a request that comes from now on counts as newer.
+        ResetEvent(shared->newer);
+      }
       if (!request) {
         // One thread waits for the next request; any other that comes free ends.
         if (shared->idle) {
@@ -136,6 +158,13 @@ DWORD WINAPI PreviewWorker::Run(LPVOID parameter) {
       continue;
     }
     const unsigned serial = request->serial;
+    if (follows) {
+      WaitForSingleObject(shared->newer, shared->pacing.settleMilliseconds);
+      Locked locked(shared->lock);
+      --shared->settling;
+      // Never begun: the newer request, if any, is taken next.
+      if (shared->IsStale(serial)) continue;
+    }
     const StopRequest stop = [&shared, serial] { return shared->IsStale(serial); };
     PreviewPicture picture;
     try {

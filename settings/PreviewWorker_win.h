@@ -9,6 +9,12 @@
 // One thread does the work while its files answer. A read of a share that never answers asks
 // no stop question, so a request that finds every thread busy goes to a new thread; a stuck one
 // ends whenever its read returns, or with the program.
+//
+// Requests that follow each other closely come from a key held down: each would be stale long
+// before a large picture is decoded, and decoding them anyway takes the processor from the
+// window's thread, which has the next key to handle (Wine gives the worker no lower priority).
+// Such a request waits a moment first and is never begun when a newer one comes meanwhile; a
+// request after a pause is begun at once.
 #include <windows.h>
 
 #include <functional>
@@ -31,6 +37,14 @@ struct PreviewRequest {
   std::string stylePath{};
 };
 
+// A request this soon after the one before counts as following it, and waits this long for a
+// newer one before it is begun. Key repeat sends one each 33 ms or so, at the slowest setting
+// one each 400 ms; a click or a single key press comes after a longer pause.
+struct PreviewPacing {
+  DWORD followMilliseconds = 150;
+  DWORD settleMilliseconds = 50;
+};
+
 class PreviewWorker {
  public:
   using Decode = std::function<PreviewPicture(const PreviewRequest&, const StopRequest&)>;
@@ -40,7 +54,7 @@ class PreviewWorker {
   // a JPEG 2000) before a request waits for the first to come free.
   static constexpr int kMostThreads = 8;
 
-  PreviewWorker(Decode decode, Done done);
+  PreviewWorker(Decode decode, Done done, PreviewPacing pacing = {});
   ~PreviewWorker();
   PreviewWorker(const PreviewWorker&) = delete;
   PreviewWorker& operator=(const PreviewWorker&) = delete;

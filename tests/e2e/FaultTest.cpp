@@ -595,7 +595,9 @@ TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
     return std::make_pair(std::move(settings), main);
   };
   std::map<std::string, int> outcomes;
+  std::map<std::string, int> cut;  // kills that left the file cut or mixed: inside the write
   auto record = [&](const std::string& writer, const std::string& atKill, const std::string& after) {
+    if (atKill.starts_with("other")) ++cut[writer];
     ++outcomes[writer + " killed in its write in place: " + (atKill.starts_with("other") ? "cut or mixed" : atKill) +
                "; after the next run: " + after];
   };
@@ -653,6 +655,12 @@ TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
     // A few runs may end their write before the copy is seen; most of them missing means the
     // test never reached the write it is about (a settings file that was a link did that).
     EXPECT_LT(count, kKills / 2) << writer;
+  }
+  for (const std::string writer : {"launcher", "settings program"}) {
+    std::printf("[ fault    ] %s: %d of %d kills landed inside its write in place\n", writer.c_str(), cut[writer],
+                kKills);
+    // Most kills must cut the write, or the disk no longer slows it and the test proves nothing.
+    EXPECT_GE(cut[writer], kKills / 2) << writer;
   }
   std::printf("[ fault    ] processes spared that named a killed run's id as their creator but were older: %d\n",
               sparedElders);
@@ -1006,7 +1014,8 @@ TEST_F(Fault, ASaveDuringTheLogonSoundIsWhatTheLauncherWorksFrom) {
                       (wallpaper.empty() ? "none" : wallpaper),
                   Lifetime(run), held);
     ++outcomes[held];
-    EXPECT_TRUE(held == "saved" || held == "saved rotated") << held;
+    EXPECT_TRUE(held == "saved" || held == "saved rotated")
+        << held << (held.starts_with("other") ? "\n--- file:\n" + ReadFile(File()) + "\n--- saved:\n" + saved : "");
     // The launcher's choice and its file belong together: the saved list's next theme comes
     // with Y's wallpaper, the old list's with B's (its file then replaced by the later save).
     if (held == "saved rotated") {

@@ -201,7 +201,8 @@ TEST_F(Share, StartedOnARowThatNeverAnswers) {
 
 // The wallpaper dialog of a theme whose theme file or folder does not answer is there at once,
 // its list empty and "OK" disabled until the share answers; "Abbrechen" closes it, neither
-// window stops answering, and the program ends at once while the read still hangs.
+// window stops answering, and the program ends at once while the read still hangs, also when
+// it was asked to close while the dialog was open.
 TEST_F(Share, TheWallpaperDialogOfAThemeThatNeverAnswers) {
   OnShare("hangs-Haengt.theme", Theme("", "Haengt"));
   CreateDirectoryA((backing_ + "hangs-Ordner").c_str(), nullptr);
@@ -211,12 +212,14 @@ TEST_F(Share, TheWallpaperDialogOfAThemeThatNeverAnswers) {
     std::string theme;
     std::string stored;  // the theme's wallpaper list text: where the dialog opens
     bool answersLater;   // the share comes back while the dialog is open
+    bool closeProgram;   // the program is asked to close while the dialog is still open
   };
   const std::string local = Local("Gut.theme", Theme("", "Gut"));
   const Case cases[] = {
-      {"theme file on the network drive", "N:\\hangs-Haengt.theme", "", false},
-      {"folder on the network drive", local, "N:\\hangs-Ordner\\Berg.JPG*0", false},
-      {"folder on the fixed drive, answering later", local, "C:\\share\\hangs-Ordner\\Berg.JPG*0", true},
+      {"theme file on the network drive", "N:\\hangs-Haengt.theme", "", false, false},
+      {"folder on the network drive", local, "N:\\hangs-Ordner\\Berg.JPG*0", false, false},
+      {"folder on the fixed drive, answering later", local, "C:\\share\\hangs-Ordner\\Berg.JPG*0", true, false},
+      {"program closed over the dialog", local, "N:\\hangs-Ordner\\Berg.JPG*0", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,7 +245,13 @@ TEST_F(Share, TheWallpaperDialogOfAThemeThatNeverAnswers) {
           10s));
       EXPECT_TRUE(IsWindowEnabled(GetDlgItem(panel, kOk)));
     }
+    // The main window takes the request while the dialog is open and acts on it once it is closed.
+    if (c.closeProgram) PostMessageA(main_, WM_CLOSE, 0, 0);
     PostClick(GetDlgItem(panel, kCancel));
+    if (c.closeProgram) {
+      EXPECT_EQ(process_->Wait(10s), DWORD{0}) << "the program did not end while the listing hangs";
+      continue;
+    }
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 10s)) << "\"Abbrechen\" did not close the dialog";
     EXPECT_TRUE(Answers(main_));
     EXPECT_TRUE(IsWindowEnabled(main_));

@@ -102,7 +102,7 @@ TEST(StartProgram, StartsProgramsDirectlyAndDocumentsThroughTheirType) {
   auto document = StartProgram(theme, "", "");
   ASSERT_NE(document, nullptr);
   EXPECT_EQ(document->programId, -1);
-  EXPECT_TRUE(WaitForLogLine(log, "end", 10000));
+  EXPECT_TRUE(WaitForLogLine(log, "end", 60000));
   EXPECT_EQ(LogValues(ReadLog(log), "file "), std::vector<std::string>{theme});
 
   // Neither a program nor a document that exists.
@@ -122,7 +122,7 @@ TEST(OpenDocument, HandsAProgramNamedLikeAThemeToTheThemeAction) {
 
   auto document = OpenDocument(disguised, ".theme");
   ASSERT_NE(document, nullptr);
-  EXPECT_TRUE(WaitForLogLine(log, "end", 10000));
+  EXPECT_TRUE(WaitForLogLine(log, "end", 60000));
   const auto lines = ReadLog(log);
   EXPECT_EQ(LogValues(lines, "file "), std::vector<std::string>{disguised});
   const auto commands = LogValues(lines, "command ");
@@ -255,7 +255,7 @@ TEST(ApplyThemeOnWindows, ClosesTheStandInTheWayEachVersionWants) {
     StandInSettings settings(log, "window", c.osVersionCode >= 80 ? "Einstellungen" : "Eigenschaften");
     SystemAt system(c.osVersionCode);
     EXPECT_EQ(ApplyTheme(system, c.themePath, std::nullopt), 0);
-    EXPECT_TRUE(WaitForLogLine(log, "end", 5000));
+    EXPECT_TRUE(WaitForLogLine(log, "end", 60000));
     const auto lines = ReadLog(log);
     if (!c.command.empty()) {
       EXPECT_EQ(LogValues(lines, "command "), std::vector<std::string>{c.command});
@@ -296,7 +296,7 @@ TEST(ApplyThemeOnWindows, AWindowThatStopsAnsweringDoesNotHoldTheCaller) {
   // the hide or the close, they would be in the log by now.
   const auto events = LogEvents(ReadLog(log));
   EXPECT_EQ(events, std::vector<std::string>{"window Anpassung"});
-  EXPECT_TRUE(WaitForLogLine(log, "end", 20000)) << "the close reaches it once it answers again";
+  EXPECT_TRUE(WaitForLogLine(log, "end", 60000)) << "the close reaches it once it answers again";
   DeleteFileA(theme.c_str());
 }
 

@@ -125,6 +125,40 @@ TEST(PreviewWorkerWin, TheEndDoesNotWaitForADecodeThatDoesNotStop) {
   release.Set();  // the thread finishes on state that outlived the worker object
 }
 
+// Requests in quick succession, as a key held down sends them: the first is begun at once, the
+// ones between are never begun, and the last is decoded once no newer one has come. (The
+// settling wait here is far beyond the time between the posts.)
+TEST(PreviewWorkerWin, RequestsInQuickSuccessionAreBegunOnlyWhenNoNewerOneFollows) {
+  Event firstStarted, done;
+  std::mutex lock;
+  std::vector<unsigned> begun;  // guarded by lock
+  PreviewWorker worker(
+      [&](const PreviewRequest& request, const StopRequest& stop) {
+        {
+          const std::lock_guard<std::mutex> guard(lock);
+          begun.push_back(request.serial);
+        }
+        if (request.serial == 1) {
+          firstStarted.Set();
+          while (!stop()) Sleep(0);
+        }
+        return Marked(request.serial);
+      },
+      [&](unsigned serial) {
+        if (serial == 5) done.Set();
+      },
+      {kGuard, 1000});
+  worker.Post({1, "a.jpg", 135, 100});
+  ASSERT_TRUE(firstStarted.WaitFor());
+  for (unsigned serial = 2; serial <= 5; ++serial) worker.Post({serial, "b.jpg", 135, 100});
+  ASSERT_TRUE(done.WaitFor());
+  const std::optional<PreviewPicture> picture = worker.Take(5);
+  ASSERT_TRUE(picture && picture->pixels);
+  EXPECT_EQ(picture->pixels->pixels[0], 5);
+  const std::lock_guard<std::mutex> guard(lock);
+  EXPECT_EQ(begun, (std::vector<unsigned>{1, 5}));
+}
+
 // A read stuck on a share that never answers asks no stop question: the next request goes to
 // another thread and comes back at once, again and again, and the end does not wait for it.
 TEST(PreviewWorkerWin, AStuckReadHoldsUpOnlyItsOwnRequest) {
