@@ -11,11 +11,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 run="$build/preview-speed"
 prefix="$run/prefix"
 
-[ -f "$images/photo-7680x4320.jpg" ] || "$here/bench-images.sh" "$images" >/dev/null
+"$here/bench-images.sh" "$images" >/dev/null
 for picture in photo-7680x4320.jpg photo-1920x1080.jpg; do
   mirrored="$images/mirrored-${picture#photo-}"
   [ -f "$mirrored" ] || convert "$images/$picture" -flip -quality 90 -sampling-factor 2x2 "$mirrored"
 done
+[ -f "$images/mirrored-7680x4320.png" ] || convert "$images/mirrored-7680x4320.jpg" "$images/mirrored-7680x4320.png"
 [ -f "$images/mirrored-3840x2160.jp2" ] ||
   convert "$images/photo-3840x2160.jpg" -flip -define jp2:rate=10 "$images/mirrored-3840x2160.jp2"
 

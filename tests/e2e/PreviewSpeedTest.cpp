@@ -116,9 +116,16 @@ Figures Measure(const std::string& folder, const std::string& picture, const std
   CreateDirectoryA(box.Path("AppData").c_str(), nullptr);
   CreateDirectoryA(box.Path("AppData\\Vistrel").c_str(), nullptr);
   std::string settings = "[LastChange]\r\nCurrentThemeNumber=0\r\n[Themes]\r\n";
+  // A pack is a row of its own; the last row then shows a plain picture, so that the figure is
+  // how soon the stale packs let go.
+  const bool pack = picture.ends_with(".themepack");
   for (int i = 0; i <= kKeys; ++i) {
-    const std::string theme = box.Path("Thema" + std::to_string(i) + ".theme");
-    WriteFile(theme, "[Control Panel\\Desktop]\r\nWallpaper=" + folder + (i < kKeys ? picture : mirrored) + "\r\n");
+    std::string theme = box.Path("Thema" + std::to_string(i) + ".theme");
+    if (pack && i < kKeys) {
+      theme = folder + picture;
+    } else {
+      WriteFile(theme, "[Control Panel\\Desktop]\r\nWallpaper=" + folder + (i < kKeys ? picture : mirrored) + "\r\n");
+    }
     settings += "Entry" + std::to_string(i) + "=" + theme + "\r\n";
   }
   WriteFile(box.Path("AppData\\Vistrel\\Vistrel.ini"), settings);
@@ -188,6 +195,8 @@ TEST(PreviewSpeed, HoldingTheDownKey) {
       {"JPEG 7680 x 4320", "photo-7680x4320.jpg", "mirrored-7680x4320.jpg"},
       {"JPEG 2000 3840 x 2160", "photo-3840x2160.jp2", "mirrored-3840x2160.jp2"},
       {"JPEG 1920 x 1080", "photo-1920x1080.jpg", "mirrored-1920x1080.jpg"},
+      {"PNG 7680 x 4320", "photo-7680x4320.png", "mirrored-7680x4320.png"},
+      {"pack 40 MB, 4K JPEGs", "photos-4k.themepack", "mirrored-1920x1080.jpg"},
   };
   std::printf("[ preview  ] %d Down keys through SendInput, one each 33 ms; WM_NULL every 20 ms\n", kKeys);
   std::printf("[ preview  ] %-22s %18s %22s %18s\n", "wallpaper", "worst WM_NULL (ms)", "last key->picture (ms)",
