@@ -1,10 +1,12 @@
 #pragma once
-// Texts shown to the user. This file is UTF-8; the compiler turns the literals into
-// Windows-1252 bytes, which cross into Windows through common/AnsiWide_win.
+// Texts shown to the user, as Windows-1252 bytes, which cross into Windows through
+// common/AnsiWide_win. Letters outside ASCII are written as escapes ("\xFC" for "ü", and a
+// literal is split where a hex digit follows: "gr\xF6\xDF" "er"), so that every compiler gives
+// the same bytes without a charset flag.
 
 namespace vistrel::texts {
 
 inline constexpr char kInfoCaption[] = "Info";
-inline constexpr char kWindowsTooOld[] = "Windows XP oder höher wird benötigt!";
+inline constexpr char kWindowsTooOld[] = "Windows XP oder h\xF6her wird ben\xF6tigt!";
 
 }  // namespace vistrel::texts

@@ -14,7 +14,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // This file is UTF-8; the compiler turns the literals into Windows-1252 bytes, like every text
 // of the programs, and the line is made UTF-8 as a whole.
 std::string DueText(const LaunchRecord& record) {
-  std::string text = record.due ? "fällig" : "nicht fällig";
+  std::string text = record.due ? "f\xE4llig" : "nicht f\xE4llig";
   text += " (letzter Wechsel am " + std::to_string(record.lastChangeDay) + ".; ";
   text += record.interval == 0 ? std::string("bei jeder Anmeldung")
                                : "alle " + std::to_string(record.interval) + (record.interval == 1 ? " Tag" : " Tage");
@@ -24,13 +24,13 @@ std::string DueText(const LaunchRecord& record) {
 
 const char* FaultText(FileFault fault) {
   switch (fault) {
-    case FileFault::ReadOnly: return "schreibgeschützt";
+    case FileFault::ReadOnly: return "schreibgesch\xFCtzt";
     case FileFault::InUse: return "von einem anderen Programm gesperrt";
     case FileFault::AccessDenied: return "Zugriff verweigert";
-    case FileFault::DiskFull: return "Datenträger voll";
+    case FileFault::DiskFull: return "Datentr\xE4ger voll";
     case FileFault::NotFound: return "nicht gefunden";
     case FileFault::Folder: return "ein Ordner, keine Datei";
-    case FileFault::TooLarge: return "größer als 256 MB";
+    case FileFault::TooLarge: return "gr\xF6\xDF" "er als 256 MB";
     case FileFault::ReadError:
     case FileFault::None:
     case FileFault::Other: break;
@@ -40,7 +40,7 @@ const char* FaultText(FileFault fault) {
 
 std::string ApplyText(const LaunchRecord& record) {
   if (record.startError) {
-    return "Übergabe an Windows fehlgeschlagen (Windows-Fehler " + std::to_string(*record.startError) + ")";
+    return "\xDC" "bergabe an Windows fehlgeschlagen (Windows-Fehler " + std::to_string(*record.startError) + ")";
   }
   if (!record.windowFound) return "kein Anpassungsfenster gefunden";
   std::string text = "Anpassungsfenster gefunden";
@@ -58,7 +58,7 @@ std::string FormatLaunchLine(const LaunchRecord& record) {
   if (record.settingsFault != FileFault::None) {
     line += "; Einstellungen nicht lesbar (";
     line += FaultText(record.settingsFault);
-    line += "): nichts geändert";
+    line += "): nichts ge\xE4ndert";
     return Cp1252ToUtf8(line);
   }
   if (!record.settingsRead) {
@@ -70,12 +70,12 @@ std::string FormatLaunchLine(const LaunchRecord& record) {
   }
   line += "; " + DueText(record);
   if (!record.changeLeftOut.empty()) line += "; Wechsel ausgelassen: " + record.changeLeftOut;
-  if (!record.themesPassedOver.empty()) line += "; übersprungen: " + record.themesPassedOver;
+  if (!record.themesPassedOver.empty()) line += "; \xFC" "bersprungen: " + record.themesPassedOver;
   if (!record.themeHandedOver.empty()) {
-    line += "; Theme übergeben: " + record.themeHandedOver + "; " + ApplyText(record);
+    line += "; Theme \xFC" "bergeben: " + record.themeHandedOver + "; " + ApplyText(record);
     if (!record.wallpaper.empty()) line += "; Hintergrundbild: " + record.wallpaper;
   } else if (!record.noThemeReason.empty()) {
-    line += "; kein Theme übergeben: " + record.noThemeReason;
+    line += "; kein Theme \xFC" "bergeben: " + record.noThemeReason;
   }
   // A line end inside a name would split the record; no control character belongs in a name.
   for (char& c : line) {

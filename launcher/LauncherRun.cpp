@@ -28,7 +28,7 @@ int RunLauncher(LauncherSystem& system, LauncherState& state, LaunchRecord& reco
   record.due = IsRotationDue(state, system.TodayDayOfMonth());
   if (!record.due) return 0;
   if (!AdvanceRotation(state, system.Files(), system.TodayDayOfMonth())) {
-    record.changeLeftOut = "die Einstellungen wurden inzwischen gespeichert und sind heute nicht fällig";
+    record.changeLeftOut = "die Einstellungen wurden inzwischen gespeichert und sind heute nicht f\xE4llig";
     return 0;
   }
   record.themesPassedOver = state.PassedOverThemes;

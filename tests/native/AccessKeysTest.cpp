@@ -14,8 +14,8 @@ namespace {
 TEST(AccessKeys, TheMarkerUnderlinesTheNextLetterAndTwoMakeAnAmpersand) {
   struct Case { const char* text; const char* shown; char key; };
   const Case cases[] = {
-      {"&Hinzufügen", "Hinzufügen", 'H'},   {"A&bbrechen", "Abbrechen", 'B'},
-      {"&übernehmen", "übernehmen", '\xDC'},  // the upper case of Windows-1252
+      {"&Hinzuf\xFCgen", "Hinzuf\xFCgen", 'H'},   {"A&bbrechen", "Abbrechen", 'B'},
+      {"&\xFC" "bernehmen", "\xFC" "bernehmen", '\xDC'},  // the upper case of Windows-1252
       {"Drag && Drop", "Drag & Drop", 0},     {"&& &x", "& x", 'X'},
       {"Ende&", "Ende&", 0},                  {"", "", 0},
   };

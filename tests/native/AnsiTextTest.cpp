@@ -6,15 +6,15 @@ namespace vistrel {
 namespace {
 
 TEST(AnsiText, CaseMappingFollowsWindows1252) {
-  EXPECT_EQ(LowerCaseAnsi("ÄÖÜ ÀÞ Š Œ Ž Ÿ ABC × ß"), "äöü àþ š œ ž ÿ abc × ß");
-  EXPECT_EQ(UpperCaseAnsi("äöü àþ š œ ž ÿ abc ÷ ß µ"), "ÄÖÜ ÀÞ Š Œ Ž Ÿ ABC ÷ ß µ");
+  EXPECT_EQ(LowerCaseAnsi("\xC4\xD6\xDC \xC0\xDE \x8A \x8C \x8E \x9F ABC \xD7 \xDF"), "\xE4\xF6\xFC \xE0\xFE \x9A \x9C \x9E \xFF abc \xD7 \xDF");
+  EXPECT_EQ(UpperCaseAnsi("\xE4\xF6\xFC \xE0\xFE \x9A \x9C \x9E \xFF abc \xF7 \xDF \xB5"), "\xC4\xD6\xDC \xC0\xDE \x8A \x8C \x8E \x9F ABC \xF7 \xDF \xB5");
   EXPECT_EQ(UpperCaseAnsi("photo.Jpeg"), "PHOTO.JPEG");
 }
 
 TEST(AnsiText, NamesMatchIgnoringOnlyAsciiCase) {
   EXPECT_TRUE(EqualsIgnoringAsciiCase("LastChange", "LASTCHANGE"));
   EXPECT_TRUE(EqualsIgnoringAsciiCase("", ""));
-  EXPECT_FALSE(EqualsIgnoringAsciiCase("Ä", "ä"));
+  EXPECT_FALSE(EqualsIgnoringAsciiCase("\xC4", "\xE4"));
   EXPECT_FALSE(EqualsIgnoringAsciiCase("Themes", " Themes"));
   EXPECT_FALSE(EqualsIgnoringAsciiCase("@", "`"));  // 0x40 and 0x60 are not letters
 }

@@ -15,8 +15,8 @@ TEST(LogonSoundCommands, TextsByteForByte) {
   EXPECT_EQ(StartSoundCommand(0), "play MP3_0");
   EXPECT_EQ(SoundLengthCommand(0), "status MP3_0 length");
   EXPECT_EQ(CloseSoundCommand(0), "close MP3_0");
-  EXPECT_EQ(OpenSoundCommand(12, "D:\\Klänge\\a b.mp3"),
-            "OPEN \"D:\\Klänge\\a b.mp3\" Type MPEGVIDEO ALIAS MP3_12");
+  EXPECT_EQ(OpenSoundCommand(12, "D:\\Kl\xE4nge\\a b.mp3"),
+            "OPEN \"D:\\Kl\xE4nge\\a b.mp3\" Type MPEGVIDEO ALIAS MP3_12");
   EXPECT_EQ(CloseSoundCommand(12), "close MP3_12");
 }
 

@@ -74,7 +74,7 @@ TEST_F(SettingsFileTest, SaveWithoutThemesWritesTheGroupsAndEmptyComments) {
 }
 
 TEST_F(SettingsFileTest, SaveWithTwoThemesWritesTheWallpaperTextOfTheOneThatHasIt) {
-  window.rows = {"C:\\Themen\\Grün & Blau.theme", "%SystemRoot%\\Resources\\Themes\\aero.theme"};
+  window.rows = {"C:\\Themen\\Gr\xFCn & Blau.theme", "%SystemRoot%\\Resources\\Themes\\aero.theme"};
   window.ticked = true;
   window.interval = 7;
   state.wallpaperSlots.SetSlot(1, "D:\\Bilder\\Berg.JPG*D:\\Bilder\\See.JPEG*2");
@@ -168,7 +168,7 @@ TEST_F(SettingsFileTest, SaveAfterLoadDropsWhatTheLoadRulesIgnore) {
       "[LastChange]\r\nCurrentThemeNumber = 0\r\nDay = 4\r\n"
       "[Themes]\r\nEntry0 = C:\\a.theme\r\nEntry1 = C:\\b.theme  \r\nEntry3 = C:\\d.theme\r\n"
       "[Wallpapers]\r\nEntry7 = C:\\w.JPG*0\r\nEntry0 = ohne Stern\r\nEntry2 = C:\\v.JPG*0\r\n"
-      "[Eigene]\r\nSchlüssel = 1\r\n";
+      "[Eigene]\r\nSchl\xFCssel = 1\r\n";
   EXPECT_EQ(RoundTrip(stored, 12), Head(0, 9, 12, 0) +
                                        "[Themes]\r\n"
                                        "; \r\n"

@@ -35,7 +35,7 @@ class ShellLinkTest : public ::testing::Test {
     GetTempPathA(MAX_PATH, temp);
     // Characters outside ASCII, one of them (the euro sign) where Windows-1252 and Latin-1
     // differ: a text widened byte by byte instead of through the code page would show here.
-    dir_ = std::string(temp) + "vistrel-link-" + std::to_string(GetCurrentProcessId()) + "-Prüfung €\\";
+    dir_ = std::string(temp) + "vistrel-link-" + std::to_string(GetCurrentProcessId()) + "-Pr\xFC" "fung \x80\\";
     ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr));
   }
   void TearDown() override {
@@ -84,7 +84,7 @@ class ShellLinkTest : public ::testing::Test {
 
 TEST_F(ShellLinkTest, TheShellReadsBackEveryFieldAsWritten) {
   Touch("Vistrel_Launch.exe");
-  const LinkRequest other{dir_ + "Fehlt ä.exe", "/a \"ö ü\"", "Beschreibung – €", "C:\\", 7,
+  const LinkRequest other{dir_ + "Fehlt \xE4.exe", "/a \"\xF6 \xFC\"", "Beschreibung \x96 \x80", "C:\\", 7,
                           MAKEWORD('V', HOTKEYF_CONTROL | HOTKEYF_ALT), dir_ + "Symbole.dll", 3};
   // The autostart shortcut as "Übernehmen" writes it; and every field changed, with a target
   // that does not exist, which must not stop the link from being written.
