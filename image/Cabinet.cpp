@@ -366,8 +366,8 @@ std::unique_ptr<Cabinet> Cabinet::Open(ByteSource& file, StopRequest stop) {
   if (cabinet->entries_.empty()) return nullptr;
   // Only now, with every name in place, can views of them be taken.
   const std::string_view names = cabinet->names_;
-  for (std::size_t i = 0, start = 0; i < nameEnds.size(); start = nameEnds[i++])
-    cabinet->entries_[i].name = names.substr(start, nameEnds[i] - start);
+  for (std::size_t at = 0, start = 0; at < nameEnds.size(); start = nameEnds[at++])
+    cabinet->entries_[at].name = names.substr(start, nameEnds[at] - start);
   return cabinet;
 }
 

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <utility>
 
+#include "settings/CriticalSection_win.h"
+
 namespace vistrel {
 
 // What the worker threads and the window's thread share. Each thread holds a reference of its
@@ -16,7 +18,7 @@ struct PreviewWorker::Shared {
   HANDLE newer = nullptr;  // auto-reset: set when a request comes, is abandoned, or the end
   std::atomic<unsigned> wanted{0};
   std::atomic<bool> ending{false};
-  CRITICAL_SECTION lock;
+  CriticalSection lock;
   std::optional<PreviewRequest> pending;  // guarded by lock
   int threads = 0;                         // alive; guarded by lock
   bool idle = false;                       // one thread waits for a request; guarded by lock
@@ -27,32 +29,15 @@ struct PreviewWorker::Shared {
   PreviewPicture picture;            // guarded by lock
 
   Shared(Decode d, Done n, PreviewPacing p) : decode(std::move(d)), done(std::move(n)), pacing(p) {
-    InitializeCriticalSection(&lock);
     wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     newer = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   }
   ~Shared() {
     if (newer) CloseHandle(newer);
     if (wake) CloseHandle(wake);
-    DeleteCriticalSection(&lock);
   }
   bool IsStale(unsigned serial) const { return ending.load() || wanted.load() != serial; }
 };
-
-namespace {
-
-class Locked {
- public:
-  explicit Locked(CRITICAL_SECTION& lock) : lock_(lock) { EnterCriticalSection(&lock_); }
-  ~Locked() { LeaveCriticalSection(&lock_); }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-
- private:
-  CRITICAL_SECTION& lock_;
-};
-
-}  // namespace
 
 PreviewWorker::PreviewWorker(Decode decode, Done done, PreviewPacing pacing)
     : shared_(std::make_shared<Shared>(std::move(decode), std::move(done), pacing)) {

@@ -11,6 +11,7 @@
 #include "common/AnsiWide_win.h"
 #include "common/EnvironmentExpansion_win.h"
 #include "common/OsVersion_win.h"
+#include "settings/CriticalSection_win.h"
 #include "settings/SettingsTexts.h"
 #include "settings/WallpaperDialog.h"
 #include "settings/WallpaperDialogWindow_win.h"
@@ -94,29 +95,15 @@ class BesideReads {
 
  private:
   struct Box {
-    CRITICAL_SECTION lock;
+    CriticalSection lock;
     HWND window = nullptr;
     bool stopped = false;
     std::vector<Answer> answers;
-    Box() { InitializeCriticalSection(&lock); }
-    ~Box() { DeleteCriticalSection(&lock); }
-    Box(const Box&) = delete;
-    Box& operator=(const Box&) = delete;
   };
   struct Job {
     std::shared_ptr<Box> box;
     Answer answer;
     Read read;
-  };
-  class Locked {
-   public:
-    explicit Locked(CRITICAL_SECTION& lock) : lock_(lock) { EnterCriticalSection(&lock_); }
-    ~Locked() { LeaveCriticalSection(&lock_); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-   private:
-    CRITICAL_SECTION& lock_;
   };
 
   static DWORD WINAPI Run(LPVOID parameter) {
