@@ -70,22 +70,22 @@ FUZZ_SECONDS ?= 60
 FUZZ_DIR     := $(BUILD)/fuzz
 FUZZ_CXX     := clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I.
 FUZZ_TARGETS := ini rotation environment paths image theme pack
-FUZZ_ini     := fuzz/IniFuzz.cpp common/IniDocument.cpp common/AnsiText.cpp common/Cp1252.cpp
+FUZZ_ini     := fuzz/IniFuzz.cpp common/IniDocument.cpp common/Cp1252Text.cpp common/Cp1252.cpp
 FUZZ_ini_RUN := -max_len=4096
 FUZZ_rotation := fuzz/RotationFuzz.cpp launcher/Rotation.cpp launcher/LauncherSettings.cpp common/IniFile.cpp \
   common/SealedCopy.cpp common/PathText.cpp \
-  common/IniDocument.cpp common/AnsiText.cpp common/Cp1252.cpp tests/native/FakeFileStorage.cpp
+  common/IniDocument.cpp common/Cp1252Text.cpp common/Cp1252.cpp tests/native/FakeFileStorage.cpp
 FUZZ_rotation_RUN := -max_len=4096
-FUZZ_environment := fuzz/EnvironmentFuzz.cpp common/EnvironmentExpansion.cpp common/AnsiText.cpp
+FUZZ_environment := fuzz/EnvironmentFuzz.cpp common/EnvironmentExpansion.cpp common/Cp1252Text.cpp
 FUZZ_environment_RUN := -max_len=4096 -timeout=10
 FUZZ_theme   := fuzz/ThemeFileFuzz.cpp common/ThemeFile.cpp common/Cp1252.cpp common/IniDocument.cpp \
-  common/AnsiText.cpp common/PathRules.cpp common/PathText.cpp
+  common/Cp1252Text.cpp common/PathRules.cpp common/PathText.cpp
 FUZZ_theme_RUN := -max_len=4096
-FUZZ_paths   := fuzz/PathFuzz.cpp common/PathRules.cpp common/AnsiText.cpp
+FUZZ_paths   := fuzz/PathFuzz.cpp common/PathRules.cpp common/Cp1252Text.cpp
 FUZZ_paths_RUN := -max_len=1024
 # The whole image pipeline with its libraries; theme packs read their theme file with the
 # core's theme file rules.
-FUZZ_IMAGE_PIPELINE := $(wildcard image/*.cpp) common/ThemeFile.cpp common/IniDocument.cpp common/AnsiText.cpp common/PathText.cpp \
+FUZZ_IMAGE_PIPELINE := $(wildcard image/*.cpp) common/ThemeFile.cpp common/IniDocument.cpp common/Cp1252Text.cpp common/PathText.cpp \
   common/Cp1252.cpp common/PathRules.cpp -DOPJ_STATIC -DSPNG_STATIC -isystem $(DEPS)/native/include \
   -isystem $(DEPS)/native/include/openjpeg-2.5 $(DEPS)/native/lib/libjpeg.a $(DEPS)/native/lib/libopenjp2.a \
   $(DEPS)/native/lib/libspng_static.a $(DEPS)/native/lib/libz.a $(DEPS)/native/lib/libmspack.a -lpthread -lm

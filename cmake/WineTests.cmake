@@ -130,7 +130,7 @@ foreach(locale ru_RU:1251 ja_JP:932)
     COMMAND ${VISTREL_WINE_RUN} $<TARGET_FILE:vistrel_e2e_tests> --gtest_color=no --gtest_filter=${VISTREL_CODE_PAGE_TESTS})
   # The conversions themselves and the folders they name, under that code page too.
   add_test(NAME vistrel_win_tests.cp${codePage}
-    COMMAND ${VISTREL_WINE_RUN} $<TARGET_FILE:vistrel_win_tests> --gtest_color=no --gtest_filter=AnsiWide.*:PrepareSettingsDirectory.*:MakeSureFolderPathExists.*)
+    COMMAND ${VISTREL_WINE_RUN} $<TARGET_FILE:vistrel_win_tests> --gtest_color=no --gtest_filter=Cp1252Wide.*:PrepareSettingsDirectory.*:MakeSureFolderPathExists.*)
   set_tests_properties(vistrel_e2e_tests.cp${codePage} vistrel_win_tests.cp${codePage} PROPERTIES
     ENVIRONMENT "${VISTREL_WINE_ENV};LC_ALL=${name}.UTF-8;LOCPATH=${VISTREL_LOCALE_DIR};VISTREL_TEST_CODE_PAGE=${codePage}"
     FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 2400)

@@ -1,6 +1,6 @@
 #include "common/ApplyTheme.h"
 
-#include "common/AnsiText.h"
+#include "common/Cp1252Text.h"
 #include "common/PathRules.h"
 #include "common/PathText.h"
 
@@ -19,7 +19,7 @@ std::string ThemeFileType(std::string_view path) {
 }
 
 bool IsGermanPersonalizationTitle(std::string_view title) {
-  const std::string word = LowerCaseAnsi(TrimBlanks(title));
+  const std::string word = LowerCaseCp1252(TrimBlanks(title));
   return word == "anpassung" || word == "einstellungen";
 }
 

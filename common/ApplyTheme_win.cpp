@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 #include "common/Delay_win.h"
 #include "common/EnvironmentExpansion_win.h"
 #include "common/OsVersion_win.h"
@@ -60,7 +60,7 @@ void Win32ThemeApplySystem::SendToWindow(WindowId window, WindowMessage message)
 }
 
 void Win32ThemeApplySystem::SetDesktopWallpaper(const std::string& path) {
-  std::wstring widePath = WideFromAnsi(path);
+  std::wstring widePath = WideFromCp1252(path);
   SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, widePath.data(), SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
 }
 

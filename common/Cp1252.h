@@ -1,6 +1,6 @@
 #pragma once
 // Windows-1252 and Unicode, exact both ways. The programs' texts are Windows-1252, handed to the
-// wide API in UTF-16 (common/AnsiWide_win); text that arrives as UTF-8 or UTF-16 (files, wide
+// wide API in UTF-16 (common/Cp1252Wide_win); text that arrives as UTF-8 or UTF-16 (files, wide
 // file names) is brought into it here, and what cannot be expressed is reported instead of being
 // replaced by "?" or a look-alike, since a look-alike path names another file.
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "common/AnsiText.h"
+#include "common/Cp1252Text.h"
 
 namespace vistrel {
 namespace {

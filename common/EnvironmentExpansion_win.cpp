@@ -2,13 +2,13 @@
 
 #include <windows.h>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 #include "common/EnvironmentExpansion.h"
 
 namespace vistrel {
 
 std::string EnvironmentValue(const std::string& name) {
-  const std::wstring wideName = WideFromAnsi(name);
+  const std::wstring wideName = WideFromCp1252(name);
   // Ask for the size first; the loop covers a value that grows between the two calls.
   DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
   while (size > 0) {
@@ -18,7 +18,7 @@ std::string EnvironmentValue(const std::string& name) {
       value.resize(copied);
       // A value that Windows-1252 cannot hold counts as unset: a look-alike would name another
       // place.
-      return AnsiPathFromWide(value).value_or(std::string());
+      return Cp1252PathFromWide(value).value_or(std::string());
     }
     size = copied;
   }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/AnsiText.h"
+#include "common/Cp1252Text.h"
 #include "common/Cp1252.h"
 
 namespace vistrel {
@@ -366,7 +366,7 @@ std::string IniDocument::Serialize() const {
   // An 8-bit text whose first line begins with the bytes of the mark would be read back as
   // UTF-8, its bytes 80..FF then taken for sequences. An empty line in front keeps it 8-bit;
   // the reader skips it like any blank line.
-  if (encoding_ == Encoding::Ansi && out.starts_with(kByteOrderMark)) out.insert(0, kLineEnd);
+  if (encoding_ == Encoding::Cp1252 && out.starts_with(kByteOrderMark)) out.insert(0, kLineEnd);
   return out;
 }
 

@@ -17,7 +17,7 @@ class IniDocument {
  public:
   // Utf8: the text began with the byte-order mark EF BB BF. Names and values are kept as UTF-8
   // inside and converted to and from Windows-1252 at the interface.
-  enum class Encoding { Ansi, Utf8 };
+  enum class Encoding { Cp1252, Utf8 };
 
   // An empty document in the 8-bit encoding, as a newly created file starts.
   IniDocument() = default;
@@ -142,7 +142,7 @@ class IniDocument {
   std::unordered_map<std::string, std::size_t> groups_;     // lower-cased name -> first section
   std::size_t current_ = 0;
   std::optional<std::string> pending_;  // in the stored encoding
-  Encoding encoding_ = Encoding::Ansi;
+  Encoding encoding_ = Encoding::Cp1252;
   bool changed_ = false;
 };
 

@@ -1,6 +1,6 @@
 #include "common/IniFile.h"
 
-#include "common/AnsiText.h"
+#include "common/Cp1252Text.h"
 #include "common/SealedCopy.h"
 
 namespace vistrel {

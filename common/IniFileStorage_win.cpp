@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 #include "common/Cp1252.h"
 #include "common/SealedCopy.h"
 #include "common/SystemLibrary_win.h"
@@ -124,7 +124,7 @@ class WindowsFile final : public StoredFile {
       path.erase(0, 4);
     }
     // A place that Windows-1252 cannot name (nor its short form) cannot be written by name.
-    return AnsiPathFromWide(path).value_or(std::string());
+    return Cp1252PathFromWide(path).value_or(std::string());
   }
 
  private:
@@ -142,14 +142,14 @@ class WindowsFile final : public StoredFile {
 // CreateFile answers a folder's name with "access denied", which would send the user looking
 // for permissions.
 void NoteFolder(const std::string& path, FileFault& fault) {
-  const DWORD attributes = GetFileAttributesW(WideFromAnsi(path).c_str());
+  const DWORD attributes = GetFileAttributesW(WideFromCp1252(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) fault = FileFault::Folder;
 }
 
 // Windows refuses to write a file with the read-only attribute; asked first, so that the file
 // stays read-only also where the refusal does not come (Wine run by root ignores it).
 bool HasReadOnlyAttribute(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(WideFromAnsi(path).c_str());
+  const DWORD attributes = GetFileAttributesW(WideFromCp1252(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
@@ -158,7 +158,7 @@ bool HasReadOnlyAttribute(const std::string& path) {
 std::unique_ptr<StoredFile> WindowsIniFileStorage::Open(const std::string& path, unsigned long access,
                                                         unsigned long share, unsigned long creation) {
   HANDLE handle =
-      CreateFileW(WideFromAnsi(path).c_str(), access, share, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+      CreateFileW(WideFromCp1252(path).c_str(), access, share, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     Failed(lastFault_);
     return nullptr;
@@ -199,7 +199,7 @@ std::unique_ptr<StoredFile> WindowsIniFileStorage::HoldForReplacing(const std::s
 std::unique_ptr<StoredFile> WindowsIniFileStorage::CreateExclusive(const std::string& path) {
   // A replacement left by a run that ended before its rename may carry the settings file's
   // hidden attribute, which would make the creation below fail.
-  SetFileAttributesW(WideFromAnsi(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesW(WideFromCp1252(path).c_str(), FILE_ATTRIBUTE_NORMAL);
   return Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
 }
 
@@ -213,18 +213,18 @@ std::unique_ptr<StoredFile> WindowsIniFileStorage::OpenForRewriting(const std::s
 
 bool WindowsIniFileStorage::MoveReplacing(const std::string& from, const std::string& to) {
   // A new file is plain; the rename would take the user's hidden or system attribute away.
-  const DWORD old = GetFileAttributesW(WideFromAnsi(to).c_str());
+  const DWORD old = GetFileAttributesW(WideFromCp1252(to).c_str());
   constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   if (old != INVALID_FILE_ATTRIBUTES && (old & kKept)) {
-    SetFileAttributesW(WideFromAnsi(from).c_str(), (old & kKept) | FILE_ATTRIBUTE_ARCHIVE);
+    SetFileAttributesW(WideFromCp1252(from).c_str(), (old & kKept) | FILE_ATTRIBUTE_ARCHIVE);
   }
-  return MoveFileExW(WideFromAnsi(from).c_str(), WideFromAnsi(to).c_str(),
+  return MoveFileExW(WideFromCp1252(from).c_str(), WideFromCp1252(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
          Failed(lastFault_);
 }
 
 void WindowsIniFileStorage::Remove(const std::string& path) {
-  const std::wstring widePath = WideFromAnsi(path);
+  const std::wstring widePath = WideFromCp1252(path);
   SetFileAttributesW(widePath.c_str(), FILE_ATTRIBUTE_NORMAL);
   DeleteFileW(widePath.c_str());
 }

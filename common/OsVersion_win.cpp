@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 #include "common/OsVersion.h"
 #include "common/Texts.h"
 
@@ -56,7 +56,7 @@ int CurrentOsVersionCode() {
 }
 
 void ShowUnsupportedWindowsMessage() {
-  MessageBoxW(nullptr, WideFromAnsi(texts::kWindowsTooOld).c_str(), WideFromAnsi(texts::kInfoCaption).c_str(),
+  MessageBoxW(nullptr, WideFromCp1252(texts::kWindowsTooOld).c_str(), WideFromCp1252(texts::kInfoCaption).c_str(),
               MB_OK | MB_ICONINFORMATION);
 }
 

@@ -1,6 +1,6 @@
 #include "common/PathRules.h"
 
-#include "common/AnsiText.h"
+#include "common/Cp1252Text.h"
 
 namespace vistrel {
 namespace {
@@ -48,7 +48,7 @@ std::string BaseName(std::string_view fileName) {
 }
 
 ThemeFileKind KindOfThemeFile(std::string_view path) {
-  const std::string extension = LowerCaseAnsi(PathExtension(path));
+  const std::string extension = LowerCaseCp1252(PathExtension(path));
   if (extension == "theme") return ThemeFileKind::Theme;
   if (extension == "themepack" || extension == "deskthemepack") return ThemeFileKind::Pack;
   return ThemeFileKind::Other;

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 #include "common/ApplyTheme.h"
 #include "common/ShellWindows_win.h"
 #include "common/SystemLibrary_win.h"
@@ -27,7 +27,7 @@ struct WindowRecord {
 std::string ClassNameOf(HWND window) {
   wchar_t name[256];
   const int length = GetClassNameW(window, name, 256);
-  return ComparableAnsiFromWide(std::wstring_view(name, length > 0 ? static_cast<std::size_t>(length) : 0));
+  return ComparableCp1252FromWide(std::wstring_view(name, length > 0 ? static_cast<std::size_t>(length) : 0));
 }
 
 // The file name of a process's program, or empty. QueryFullProcessImageNameW is looked up at
@@ -45,7 +45,7 @@ std::string ProgramNameOf(DWORD processId) {
   const bool read = query(process, 0, path, &size) != FALSE;
   CloseHandle(process);
   if (!read) return {};
-  const std::string full = ComparableAnsiFromWide(std::wstring_view(path, size));
+  const std::string full = ComparableCp1252FromWide(std::wstring_view(path, size));
   return full.substr(full.find_last_of("\\/") + 1);
 }
 
@@ -70,13 +70,13 @@ BOOL CALLBACK RecordWindow(HWND window, LPARAM lParam) {
   // Read from the window manager's copy: a window that has stopped answering does not hold us.
   wchar_t title[1024];
   const int length = GetWindowTextW(window, title, 1024);
-  record.title = ComparableAnsiFromWide(std::wstring_view(title, length > 0 ? static_cast<std::size_t>(length) : 0));
+  record.title = ComparableCp1252FromWide(std::wstring_view(title, length > 0 ? static_cast<std::size_t>(length) : 0));
   GetWindowThreadProcessId(window, &record.processId);
   record.visible = IsWindowVisible(window) != FALSE;
   record.className = ClassNameOf(window);
   if (NeedsProgramName(record.className)) {
     record.programName = enumeration.ProgramName(record.processId);
-    if (HWND core = FindWindowExW(window, nullptr, WideFromAnsi(kAppCoreWindowClass).c_str(), nullptr)) {
+    if (HWND core = FindWindowExW(window, nullptr, WideFromCp1252(kAppCoreWindowClass).c_str(), nullptr)) {
       DWORD coreProcess = 0;
       GetWindowThreadProcessId(core, &coreProcess);
       record.framedProgramName = enumeration.ProgramName(coreProcess);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "common/AnsiText.h"
+#include "common/Cp1252Text.h"
 
 namespace vistrel {
 namespace {
@@ -57,7 +57,7 @@ std::optional<std::string> ContentOfSealedCopy(std::string_view copy) {
 std::string SpareCopyName(std::string_view path) {
   char name[40];
   std::snprintf(name, sizeof name, "Vistrel-%016llx.copy",
-                static_cast<unsigned long long>(Checksum(LowerCaseAnsi(path))));
+                static_cast<unsigned long long>(Checksum(LowerCaseCp1252(path))));
   return name;
 }
 

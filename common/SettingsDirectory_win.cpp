@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 #include "common/EnvironmentExpansion_win.h"
 #include "common/OsVersion_win.h"
 #include "common/SettingsDirectory.h"
@@ -20,7 +20,7 @@ std::string AppDataFolder() {
   if (!folder.empty()) return folder;
   wchar_t path[MAX_PATH] = L"";
   if (!SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
-  return AnsiPathFromWide(path).value_or(std::string());
+  return Cp1252PathFromWide(path).value_or(std::string());
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ std::string ProgramDirectory() {
     }
     wide.resize(wide.size() * 2);
   }
-  const std::string path = AnsiPathFromWide(wide).value_or(std::string());
+  const std::string path = Cp1252PathFromWide(wide).value_or(std::string());
   return path.substr(0, path.find_last_of('\\') + 1);
 }
 
@@ -54,9 +54,9 @@ bool MakeSureFolderPathExists(const std::string& path) {
   // Every folder from the top down; a root ("C:", "\\server\share") or one that exists
   // already refuses, which is fine.
   for (std::size_t at = path.find('\\'); at != std::string::npos && at <= end; at = path.find('\\', at + 1)) {
-    CreateDirectoryW(WideFromAnsi(path.substr(0, at)).c_str(), nullptr);
+    CreateDirectoryW(WideFromCp1252(path.substr(0, at)).c_str(), nullptr);
   }
-  const DWORD attributes = GetFileAttributesW(WideFromAnsi(path.substr(0, end + 1)).c_str());
+  const DWORD attributes = GetFileAttributesW(WideFromCp1252(path.substr(0, end + 1)).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 

@@ -2,7 +2,7 @@
 
 #include <shellapi.h>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 #include "common/ApplyTheme.h"
 
 namespace vistrel {
@@ -11,8 +11,8 @@ namespace {
 std::unique_ptr<StartedProgram> CreateProgramProcess(const std::string& program,
                                                      const std::string& parameters,
                                                      const std::string& workingFolder) {
-  std::wstring commandLine = WideFromAnsi(StartCommandLine(program, parameters));
-  const std::wstring folder = WideFromAnsi(workingFolder);
+  std::wstring commandLine = WideFromCp1252(StartCommandLine(program, parameters));
+  const std::wstring folder = WideFromCp1252(workingFolder);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -33,9 +33,9 @@ std::unique_ptr<StartedProgram> CreateProgramProcess(const std::string& program,
 std::unique_ptr<StartedProgram> OpenThroughShell(const std::string& path,
                                                  const std::string& parameters,
                                                  const std::string& workingFolder) {
-  const std::wstring folder = WideFromAnsi(ShellStartFolder(path, workingFolder));
-  const std::wstring file = WideFromAnsi(path);
-  const std::wstring wideParameters = WideFromAnsi(parameters);
+  const std::wstring folder = WideFromCp1252(ShellStartFolder(path, workingFolder));
+  const std::wstring file = WideFromCp1252(path);
+  const std::wstring wideParameters = WideFromCp1252(parameters);
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
   info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
@@ -65,11 +65,11 @@ std::unique_ptr<StartedProgram> StartProgram(const std::string& program,
 
 std::unique_ptr<StartedProgram> OpenDocument(const std::string& path, const std::string& fileType) {
   // With its type named, the shell would hand over a name that no file bears.
-  const std::wstring file = WideFromAnsi(path);
+  const std::wstring file = WideFromCp1252(path);
   const DWORD attributes = GetFileAttributesW(file.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
-  const std::wstring folder = WideFromAnsi(ShellStartFolder(path, ""));
-  const std::wstring wideFileType = WideFromAnsi(fileType);
+  const std::wstring folder = WideFromCp1252(ShellStartFolder(path, ""));
+  const std::wstring wideFileType = WideFromCp1252(fileType);
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
   // The type is named, so the shell does not look at the file to decide what it is.

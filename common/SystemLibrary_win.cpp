@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 
 namespace vistrel {
 namespace {
@@ -40,7 +40,7 @@ void RestrictDllSearchPath() {
 }
 
 HMODULE LoadSystemLibrary(const char* name) {
-  if (SearchFlagsSupported()) return LoadLibraryExW(WideFromAnsi(name).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (SearchFlagsSupported()) return LoadLibraryExW(WideFromCp1252(name).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   return LoadSystemLibraryByPath(name);
 }
 
@@ -50,7 +50,7 @@ HMODULE LoadSystemLibraryByPath(const char* name) {
   if (length == 0 || length >= MAX_PATH) return nullptr;
   std::wstring path(directory, length);
   if (path.back() != L'\\') path += L'\\';
-  path += WideFromAnsi(name);
+  path += WideFromCp1252(name);
   // The altered search makes the DLL's own imports come from System32 too rather than from
   // beside the program.
   return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);

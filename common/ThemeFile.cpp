@@ -1,6 +1,6 @@
 #include "common/ThemeFile.h"
 
-#include "common/AnsiText.h"
+#include "common/Cp1252Text.h"
 #include "common/Cp1252.h"
 #include "common/PathRules.h"
 #include "common/PathText.h"
@@ -65,7 +65,7 @@ std::string FromUtf16(std::string_view text, bool bigEndian) {
   return out;
 }
 
-std::string FromAnsi(std::string_view text) {
+std::string FromCp1252(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
     if (c == '\0') c = kInexpressibleCharacter;
@@ -86,7 +86,7 @@ std::string ThemeFileText(std::string_view bytes) {
   } else if (IsUtf8BeyondAscii(bytes)) {
     text = FromUtf8(bytes);
   } else {
-    return FromAnsi(bytes);
+    return FromCp1252(bytes);
   }
   // Decoded text that starts with the bytes of the UTF-8 mark ("ï»¿") must not be taken for
   // one by the parser; an empty first line keeps them apart and changes nothing.

@@ -1,6 +1,6 @@
 #include "common/ThemePathExpansion.h"
 
-#include "common/AnsiText.h"
+#include "common/Cp1252Text.h"
 
 namespace vistrel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 #include "common/EnvironmentExpansion_win.h"
 #include "common/ThemePathExpansion.h"
 
@@ -12,7 +12,7 @@ std::string WindowsFolder() {
   wchar_t folder[MAX_PATH + 1] = L"";
   const UINT length = GetSystemWindowsDirectoryW(folder, MAX_PATH + 1);
   if (length == 0 || length > MAX_PATH) return EnvironmentValue("SystemRoot");
-  return AnsiPathFromWide(std::wstring_view(folder, length)).value_or(std::string());
+  return Cp1252PathFromWide(std::wstring_view(folder, length)).value_or(std::string());
 }
 
 std::string ExpandThemeFilePath(std::string_view text) {

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/AnsiText.h"
+#include "common/Cp1252Text.h"
 #include "common/EnvironmentExpansion.h"
 
 using namespace vistrel;
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const EnvironmentLookup lookup = [&](const std::string& name) {
     ++lookups;
     for (const auto& [key, value] : variables) {
-      if (UpperCaseAnsi(key) == UpperCaseAnsi(name)) {
+      if (UpperCaseCp1252(key) == UpperCaseCp1252(name)) {
         anySet = anySet || !value.empty();
         return value;
       }

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/AnsiText.h"
+#include "common/Cp1252Text.h"
 #include "common/IniDocument.h"
 
 using namespace vistrel;

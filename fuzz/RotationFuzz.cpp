@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/AnsiText.h"
+#include "common/Cp1252Text.h"
 #include "common/Cp1252.h"
 #include "common/IniDocument.h"
 #include "common/PathText.h"

@@ -1,6 +1,6 @@
 // Arbitrary bytes as a theme file, in whatever encoding they look like. Beyond "no crash, no
 // sanitizer report":
-// - the decoded text holds no NUL (a value could not be cut short at the ANSI API);
+// - the decoded text holds no NUL (a value could not be cut short on its way to Windows);
 // - a text of plain ASCII without a byte-order mark is taken as it is;
 // - every value that is handed out is free of the mark for what cannot be expressed, and the
 //   decoded text parses without being taken for UTF-8 once more.
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (IsPlainAscii(bytes) && !bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF")) Check(text == bytes);
 
   IniDocument theme = IniDocument::Parse(text);
-  Check(theme.TextEncoding() == IniDocument::Encoding::Ansi);
+  Check(theme.TextEncoding() == IniDocument::Encoding::Cp1252);
   for (const char* group : {"Control Panel\\Desktop", "VisualStyles", "A"}) {
     if (!theme.SelectGroup(group)) continue;
     for (const char* key : {"Wallpaper", "Path", "DefaultValue", "B"}) {

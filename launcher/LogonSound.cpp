@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/AnsiText.h"
+#include "common/Cp1252Text.h"
 #include "common/PathText.h"
 #include "common/ThemeFile.h"
 #include "common/ThemePathExpansion.h"

@@ -5,7 +5,7 @@
 
 #include <cwchar>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 #include "common/Delay_win.h"
 #include "common/EnvironmentExpansion_win.h"
 #include "common/SystemLibrary_win.h"
@@ -18,7 +18,7 @@ namespace {
 // an unknown device would, and the sound is not played.
 MCIERROR MediaCommand(const std::string& command, wchar_t* reply, UINT replySize) {
   static const auto send = SystemFunction<decltype(mciSendStringW)>("winmm.dll", "mciSendStringW");
-  return send ? send(WideFromAnsi(command).c_str(), reply, replySize, nullptr) : MCIERR_DEVICE_NOT_INSTALLED;
+  return send ? send(WideFromCp1252(command).c_str(), reply, replySize, nullptr) : MCIERR_DEVICE_NOT_INSTALLED;
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ std::uint32_t Win32SoundSystem::SendMediaCommand(const std::string& command, std
   wchar_t buffer[kSoundReplySize];
   std::wmemset(buffer, L' ', kSoundReplySize);
   const MCIERROR error = MediaCommand(command, buffer, kSoundReplySize);
-  *reply = ComparableAnsiFromWide(std::wstring_view(buffer, wcsnlen(buffer, kSoundReplySize)));
+  *reply = ComparableCp1252FromWide(std::wstring_view(buffer, wcsnlen(buffer, kSoundReplySize)));
   return error;
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/AnsiText.h"
+#include "common/Cp1252Text.h"
 #include "common/Cp1252.h"
 #include "common/IniFile.h"
 #include "common/PathText.h"

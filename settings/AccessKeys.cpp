@@ -1,6 +1,6 @@
 #include "settings/AccessKeys.h"
 
-#include "common/AnsiText.h"
+#include "common/Cp1252Text.h"
 
 namespace vistrel {
 
@@ -16,7 +16,7 @@ std::string ShownText(std::string_view text) {
 char AccessKey(std::string_view text) {
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] != '&') continue;
-    if (text[i + 1] != '&') return AnsiToUpper(text[i + 1]);
+    if (text[i + 1] != '&') return Cp1252ToUpper(text[i + 1]);
     ++i;
   }
   return 0;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 
 namespace vistrel {
 
 FileByteSource::FileByteSource(const std::string& path, std::uint64_t maxBytes) {
   if (path.empty()) return;
-  HANDLE file = CreateFileW(WideFromAnsi(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  HANDLE file = CreateFileW(WideFromCp1252(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   LARGE_INTEGER size{};

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 #include "settings/ComboBoxFit_win.h"
 #include "settings/DisplayScale.h"
 #include "settings/DisplayScale_win.h"
@@ -126,7 +126,7 @@ void MainWindowWin::Show() {
 bool MainWindowWin::CreateFrameWindow() {
   RegisterClasses(instance_, WindowProc);
   // Made on the primary screen first; its scale is known only once the window is there.
-  window_ = CreateWindowExW(0, kWindowClass, WideFromAnsi(texts::kMainWindowTitle).c_str(), kWindowStyle, 0, 0,
+  window_ = CreateWindowExW(0, kWindowClass, WideFromCp1252(texts::kMainWindowTitle).c_str(), kWindowStyle, 0, 0,
                             kClientWidth, kClientHeight, nullptr, nullptr, instance_, this);
   if (!window_) return false;
   // On a screen too small for the layout at its scale, a smaller scale that fits: a window
@@ -143,7 +143,7 @@ void MainWindowWin::CreateStatusBar() {
   if (!statusBar_) return;
   LayOutStatusBar();
   // A leading tab centres the text.
-  const std::wstring style = WideFromAnsi(std::string("\t") + texts::kStatusStyle);
+  const std::wstring style = WideFromCp1252(std::string("\t") + texts::kStatusStyle);
   SendMessageW(statusBar_, SB_SETTEXTW, kStatusStyleField | SBT_POPOUT, reinterpret_cast<LPARAM>(style.c_str()));
   SetStatusText(kStatusStyleNameField, "");
 }
@@ -162,7 +162,7 @@ void MainWindowWin::CreateControls() {
   for (const ControlLayout& layout : kLayout) {
     HWND parent = layout.parent == kNoControl ? window_ : controls_[layout.parent];
     const LayoutRect at = ScaleRect(TableRect(layout), dpi_);
-    HWND control = CreateWindowExW(layout.extendedStyle, layout.windowClass, WideFromAnsi(layout.text).c_str(),
+    HWND control = CreateWindowExW(layout.extendedStyle, layout.windowClass, WideFromCp1252(layout.text).c_str(),
                                    WS_CHILD | WS_VISIBLE | layout.style, at.x, at.y, at.width, at.height, parent,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdOf(layout.number))),
                                    instance_, nullptr);
@@ -199,7 +199,7 @@ void MainWindowWin::AddTooltip(HWND control, const char* text) {
     if (!tooltip_) return;
     SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
   }
-  std::wstring wide = WideFromAnsi(text);
+  std::wstring wide = WideFromCp1252(text);
   TOOLINFOW tool{};
   tool.cbSize = TTTOOLINFOW_V2_SIZE;
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -214,12 +214,12 @@ void MainWindowWin::SetUpThemeList() {
   if (!list) return;
   // A label of no size just before the list gives it its access key: Alt with the key moves the
   // focus on to the list, the next control that takes it. The column heading shows the text.
-  if (HWND label = CreateWindowExW(0, WC_STATICW, WideFromAnsi(texts::kThemeListKeyed).c_str(), WS_CHILD | WS_VISIBLE,
+  if (HWND label = CreateWindowExW(0, WC_STATICW, WideFromCp1252(texts::kThemeListKeyed).c_str(), WS_CHILD | WS_VISIBLE,
                                    0, 0, 0, 0, controls_[kListFrame], nullptr, instance_, nullptr)) {
     SetWindowPos(label, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, kThemeListExtendedStyle, kThemeListExtendedStyle);
-  std::wstring title = WideFromAnsi(texts::kThemeListColumn);
+  std::wstring title = WideFromCp1252(texts::kThemeListColumn);
   LVCOLUMNW column{};
   column.mask = LVCF_TEXT | LVCF_WIDTH;
   column.cx = kInitialColumnWidth;
@@ -233,7 +233,7 @@ void MainWindowWin::SetUpIntervalComboBox() {
   HWND combo = controls_[kIntervalComboBox];
   if (!combo) return;
   for (const char* item : texts::kIntervalItems) {
-    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromAnsi(item).c_str()));
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromCp1252(item).c_str()));
   }
   SendMessageW(combo, CB_SETCURSEL, 0, 0);
   FitComboBox(combo, ScaleToDpi(kComboBoxClosedHeight, dpi_), static_cast<int>(std::size(texts::kIntervalItems)));
@@ -325,14 +325,14 @@ std::string MainWindowWin::RowText(int row) const {
         SendMessageW(Control(kThemeList), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item)));
     // The rows hold only what AppendRow put there, all of it Windows-1252.
     if (length + 1 < buffer.size()) {
-      return AnsiFromWide(std::wstring_view(buffer.data(), length)).value_or(std::string());
+      return Cp1252FromWide(std::wstring_view(buffer.data(), length)).value_or(std::string());
     }
     buffer.resize(buffer.size() * 2);
   }
 }
 
 void MainWindowWin::AppendRow(const std::string& text) {
-  std::wstring wide = WideFromAnsi(text);
+  std::wstring wide = WideFromCp1252(text);
   LVITEMW item{};
   item.mask = LVIF_TEXT;
   item.iItem = RowCount();
@@ -401,7 +401,7 @@ void MainWindowWin::SelectRow(int row) {
 void MainWindowWin::SetStatusText(int field, const std::string& text) {
   if (!statusBar_) return;
   SendMessageW(statusBar_, SB_SETTEXTW, static_cast<WPARAM>(field) | SBT_POPOUT,
-               reinterpret_cast<LPARAM>(WideFromAnsi(text).c_str()));
+               reinterpret_cast<LPARAM>(WideFromCp1252(text).c_str()));
 }
 
 void MainWindowWin::SetPreviewImage(HBITMAP image) {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 #include "common/PathRules.h"
 #include "common/PathText.h"
 #include "common/ThemeFile.h"
@@ -116,7 +116,7 @@ void DrawCaption(HBITMAP bitmap, void* bits, int width, int height, int dpi, con
   HGDIOBJ oldFont = SelectObject(dc, scaled ? scaled : GetStockObject(SYSTEM_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(255, 255, 255));
-  const std::wstring wide = WideFromAnsi(text);
+  const std::wstring wide = WideFromCp1252(text);
   TextOutW(dc, ScaleToDpi(kCaptionX, dpi), ScaleToDpi(kCaptionY, dpi), wide.c_str(), static_cast<int>(wide.size()));
   SelectObject(dc, oldFont);
   SelectObject(dc, oldBitmap);

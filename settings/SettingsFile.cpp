@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/AnsiText.h"
+#include "common/Cp1252Text.h"
 #include "common/Cp1252.h"
 #include "common/IniFile.h"
 #include "common/SettingsKeys.h"

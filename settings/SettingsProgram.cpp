@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "common/AnsiText.h"
+#include "common/Cp1252Text.h"
 #include "common/OsVersion.h"
 #include "common/PathText.h"
 #include "common/SettingsKeys.h"

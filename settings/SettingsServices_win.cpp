@@ -2,7 +2,7 @@
 
 #include <commdlg.h>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 #include "common/ApplyTheme_win.h"
 #include "common/ThemeApplySystem_win.h"
 #include "common/Delay_win.h"
@@ -58,21 +58,21 @@ HWND SettingsServicesWin::Owner() const {
 }
 
 bool SettingsServicesWin::Ask(const std::string& caption, const std::string& text) {
-  return MessageBoxW(Owner(), WideFromAnsi(text).c_str(), WideFromAnsi(caption).c_str(), MB_YESNO | MB_ICONQUESTION) ==
+  return MessageBoxW(Owner(), WideFromCp1252(text).c_str(), WideFromCp1252(caption).c_str(), MB_YESNO | MB_ICONQUESTION) ==
          IDYES;
 }
 
 bool SettingsServicesWin::AskNoByDefault(const std::string& caption, const std::string& text) {
-  return MessageBoxW(Owner(), WideFromAnsi(text).c_str(), WideFromAnsi(caption).c_str(),
+  return MessageBoxW(Owner(), WideFromCp1252(text).c_str(), WideFromCp1252(caption).c_str(),
                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 void SettingsServicesWin::Inform(const std::string& caption, const std::string& text) {
-  MessageBoxW(Owner(), WideFromAnsi(text).c_str(), WideFromAnsi(caption).c_str(), MB_OK | MB_ICONWARNING);
+  MessageBoxW(Owner(), WideFromCp1252(text).c_str(), WideFromCp1252(caption).c_str(), MB_OK | MB_ICONWARNING);
 }
 
 SettingsServices::Retry SettingsServicesWin::AskRetry(const std::string& caption, const std::string& text) {
-  switch (MessageBoxW(Owner(), WideFromAnsi(text).c_str(), WideFromAnsi(caption).c_str(),
+  switch (MessageBoxW(Owner(), WideFromCp1252(text).c_str(), WideFromCp1252(caption).c_str(),
                       MB_CANCELTRYCONTINUE | MB_ICONWARNING | MB_DEFBUTTON2)) {
     case IDTRYAGAIN: return Retry::TryAgain;
     case IDCONTINUE: return Retry::Continue;
@@ -84,9 +84,9 @@ ChosenFiles SettingsServicesWin::ChooseFiles(const OpenFileRequest& request) {
   // The wide dialog: through the ANSI one, a name outside the code page comes back as its best
   // fit ("ő.theme" as "o.theme"), which may name another file that exists.
   std::wstring names(request.capacity, L'\0');
-  const std::wstring filter = WideFromAnsi(FileDialogFilter(request.filter));
-  const std::wstring initialFolder = WideFromAnsi(request.initialFolder);
-  const std::wstring title = WideFromAnsi(request.title);
+  const std::wstring filter = WideFromCp1252(FileDialogFilter(request.filter));
+  const std::wstring initialFolder = WideFromCp1252(request.initialFolder);
+  const std::wstring title = WideFromCp1252(request.title);
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = Owner();
@@ -106,7 +106,7 @@ ChosenFiles SettingsServicesWin::ChooseFiles(const OpenFileRequest& request) {
   const std::u16string_view buffer(reinterpret_cast<const char16_t*>(names.data()), names.size());
   for (const std::u16string& path : SplitOpenFileNames(buffer)) {
     const std::optional<std::string> ansi =
-        AnsiFromWide(std::wstring_view(reinterpret_cast<const wchar_t*>(path.data()), path.size()));
+        Cp1252FromWide(std::wstring_view(reinterpret_cast<const wchar_t*>(path.data()), path.size()));
     if (ansi) {
       chosen.paths.push_back(*ansi);
       continue;
@@ -114,7 +114,7 @@ ChosenFiles SettingsServicesWin::ChooseFiles(const OpenFileRequest& request) {
     ++chosen.leftOut;
     const std::size_t slash = path.find_last_of(u"\\/");
     const std::u16string_view folder = std::u16string_view(path).substr(0, slash == std::u16string::npos ? 0 : slash);
-    if (!AnsiFromWide(std::wstring_view(reinterpret_cast<const wchar_t*>(folder.data()), folder.size()))) {
+    if (!Cp1252FromWide(std::wstring_view(reinterpret_cast<const wchar_t*>(folder.data()), folder.size()))) {
       ++chosen.folderLeftOut;
     }
   }
@@ -123,13 +123,13 @@ ChosenFiles SettingsServicesWin::ChooseFiles(const OpenFileRequest& request) {
 
 std::optional<std::uint64_t> SettingsServicesWin::FileSize(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(WideFromAnsi(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if (!GetFileAttributesExW(WideFromCp1252(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
   return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
 bool SettingsServicesWin::FolderExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(WideFromAnsi(path).c_str());
+  const DWORD attributes = GetFileAttributesW(WideFromCp1252(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 

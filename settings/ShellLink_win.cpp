@@ -4,7 +4,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 #include "common/SettingsDirectory_win.h"
 
 namespace vistrel {
@@ -50,7 +50,7 @@ bool MakeFolderOf(const std::string& path) {
   const std::string folder = path.substr(0, last + 1);
   // A drive root keeps its backslash; other folders are named without it.
   const std::string name = last > 2 ? path.substr(0, last) : folder;
-  const DWORD attributes = GetFileAttributesW(WideFromAnsi(name).c_str());
+  const DWORD attributes = GetFileAttributesW(WideFromCp1252(name).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   return MakeSureFolderPathExists(folder);
 }
@@ -59,7 +59,7 @@ bool MakeFolderOf(const std::string& path) {
 // unless the change is kept (a failed write leaves the old file as it was).
 class ReadOnlyLift {
  public:
-  explicit ReadOnlyLift(const std::string& path) : path_(WideFromAnsi(path)) {
+  explicit ReadOnlyLift(const std::string& path) : path_(WideFromCp1252(path)) {
     const DWORD attributes = GetFileAttributesW(path_.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
         !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
@@ -98,7 +98,7 @@ std::string GetSpecialFolderPath(int folderId) {
   }
   if (!found) return {};
   // A folder that Windows-1252 cannot name, not even by its short form, is no folder here.
-  const std::optional<std::string> folder = AnsiPathFromWide(path);
+  const std::optional<std::string> folder = Cp1252PathFromWide(path);
   if (!folder) return {};
   return *folder + '\\';
 }
@@ -114,25 +114,25 @@ bool CreateShortcut(const std::string& target, const std::string& link, const st
     return false;
   }
   // Each text is converted just before the call that takes it.
-  shellLink->SetPath(WideFromAnsi(target).c_str());
-  shellLink->SetArguments(WideFromAnsi(arguments).c_str());
-  shellLink->SetWorkingDirectory(WideFromAnsi(workingFolder).c_str());
-  shellLink->SetDescription(WideFromAnsi(description).c_str());
+  shellLink->SetPath(WideFromCp1252(target).c_str());
+  shellLink->SetArguments(WideFromCp1252(arguments).c_str());
+  shellLink->SetWorkingDirectory(WideFromCp1252(workingFolder).c_str());
+  shellLink->SetDescription(WideFromCp1252(description).c_str());
   shellLink->SetShowCmd(showCommand);
   shellLink->SetHotkey(static_cast<WORD>(hotkey));
-  shellLink->SetIconLocation(WideFromAnsi(iconFile).c_str(), iconIndex);
+  shellLink->SetIconLocation(WideFromCp1252(iconFile).c_str(), iconIndex);
 
   ComPtr<IPersistFile> file;
   if (FAILED(shellLink->QueryInterface(IID_IPersistFile, file.Out())) || !file) return false;
   ReadOnlyLift lift(link);
-  if (FAILED(file->Save(WideFromAnsi(link).c_str(), TRUE))) return false;
+  if (FAILED(file->Save(WideFromCp1252(link).c_str(), TRUE))) return false;
   lift.Keep();
   return true;
 }
 
 bool RemoveLinkFile(const std::string& link) {
   ReadOnlyLift lift(link);
-  if (DeleteFileW(WideFromAnsi(link).c_str())) return true;
+  if (DeleteFileW(WideFromCp1252(link).c_str())) return true;
   const DWORD error = GetLastError();
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }

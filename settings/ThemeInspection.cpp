@@ -1,6 +1,6 @@
 #include "settings/ThemeInspection.h"
 
-#include "common/AnsiText.h"
+#include "common/Cp1252Text.h"
 #include "common/PathRules.h"
 #include "common/ThemeFile.h"
 #include "image/ThemePack.h"

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <utility>
 
-#include "common/AnsiText.h"
+#include "common/Cp1252Text.h"
 #include "common/PathRules.h"
 #include "settings/SettingsTexts.h"
 
@@ -23,22 +23,19 @@ bool IsWallpaperType(const std::string& upperCaseExtension, bool offerPng) {
 
 WallpaperRow StandardRow(const std::string& themeWallpaper) {
   return {BaseName(PathFilePart(themeWallpaper)) + texts::kStandardRowSuffix,
-          UpperCaseAnsi(PathExtension(themeWallpaper))};
+          UpperCaseCp1252(PathExtension(themeWallpaper))};
 }
 
 std::vector<WallpaperRow> FileRows(const std::string& folder, const std::vector<FolderEntry>& entries,
                                    const std::string& themeWallpaper, bool offerPng) {
-  const std::string themeWallpaperLower = LowerCaseAnsi(themeWallpaper);
+  const std::string themeWallpaperLower = LowerCaseCp1252(themeWallpaper);
   std::vector<WallpaperRow> rows;
   for (const FolderEntry& entry : entries) {
     if (entry.isFolder) continue;
-    // Windows file names cannot hold "?": in a listing through the ANSI functions it stands for
-    // a character that the code page cannot express, and the path would name no file.
-    if (entry.name.find('?') != std::string::npos) continue;
-    std::string type = UpperCaseAnsi(PathExtension(entry.name));
+    std::string type = UpperCaseCp1252(PathExtension(entry.name));
     if (!IsWallpaperType(type, offerPng)) continue;
     // The theme wallpaper already heads the list as the standard row.
-    if (LowerCaseAnsi(folder + entry.name) == themeWallpaperLower) continue;
+    if (LowerCaseCp1252(folder + entry.name) == themeWallpaperLower) continue;
     rows.push_back({BaseName(entry.name), std::move(type)});
   }
   return rows;
@@ -66,7 +63,7 @@ constexpr std::string_view kRestEnds = "\\/*";
 }  // namespace
 
 StoredListTest::StoredListTest(const std::string& stored, const std::string& folder)
-    : stored_(LowerCaseAnsi(stored)), folder_(LowerCaseAnsi(folder)) {
+    : stored_(LowerCaseCp1252(stored)), folder_(LowerCaseCp1252(folder)) {
   // A rest that begins right after the folder's own last separator cannot run across one.
   if (folder_.empty() || (folder_.back() != '\\' && folder_.back() != '/')) return;
   const std::string_view text = stored_;
@@ -80,7 +77,7 @@ StoredListTest::StoredListTest(const std::string& stored, const std::string& fol
 }
 
 bool StoredListTest::Holds(const std::string& path) const {
-  const std::string lower = LowerCaseAnsi(path);
+  const std::string lower = LowerCaseCp1252(path);
   const std::string_view rest = std::string_view(lower).substr(std::min(folder_.size(), lower.size()));
   if (!indexed_ || !lower.starts_with(folder_) || rest.find_first_of(kRestEnds) != std::string_view::npos) {
     return stored_.find(lower) != std::string::npos;

@@ -109,7 +109,7 @@ inline constexpr char kNoThemeWallpaper[] = "<Kein Bild>!";
 WallpaperRow StandardRow(const std::string& themeWallpaper);
 // The rows for a folder listing: files whose extension in upper case is BMP, JPG or JPEG (and
 // PNG when `offerPng`), in the listing's order, without folders, without the theme wallpaper
-// itself, and without names that the ANSI code page cannot express (listed with "?" in them).
+// itself. (Names without an exact Windows-1252 form never reach the listing.)
 std::vector<WallpaperRow> FileRows(const std::string& folder, const std::vector<FolderEntry>& entries,
                                    const std::string& themeWallpaper, bool offerPng = false);
 

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 #include "settings/ComboBoxFit_win.h"
 #include "settings/DisplayScale.h"
 #include "settings/DisplayScale_win.h"
@@ -82,7 +82,7 @@ LayoutRect ScaledRect(const ControlLayout& layout, int dpi) {
 
 HWND CreateChild(const ControlLayout& layout, HWND parent, HINSTANCE instance, int dpi, HFONT font) {
   const LayoutRect at = ScaledRect(layout, dpi);
-  HWND control = CreateWindowExW(layout.extendedStyle, layout.windowClass, WideFromAnsi(layout.text).c_str(),
+  HWND control = CreateWindowExW(layout.extendedStyle, layout.windowClass, WideFromCp1252(layout.text).c_str(),
                                  WS_CHILD | WS_VISIBLE | layout.style, at.x, at.y, at.width, at.height, parent,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), instance, nullptr);
   if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -97,7 +97,7 @@ void PlaceChild(HWND control, const ControlLayout& layout, int dpi, HFONT font) 
 }
 
 void AddListLabel(HWND list, const char* text, HINSTANCE instance) {
-  HWND label = CreateWindowExW(0, WC_STATICW, WideFromAnsi(text).c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+  HWND label = CreateWindowExW(0, WC_STATICW, WideFromCp1252(text).c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
                                GetParent(list), nullptr, instance, nullptr);
   // Just before the list: after the control that comes before it.
   HWND before = GetWindow(list, GW_HWNDPREV);
@@ -118,7 +118,7 @@ WallpaperDialogWindowWin::~WallpaperDialogWindowWin() { Destroy(); }
 bool WallpaperDialogWindowWin::Create() {
   RegisterClasses(instance_, WindowProc);
   // Made on the primary screen first; its scale is known only once the window is there.
-  CreateWindowExW(kWindowExtendedStyle, kWindowClass, WideFromAnsi(texts::kWallpaperDialogTitle).c_str(),
+  CreateWindowExW(kWindowExtendedStyle, kWindowClass, WideFromCp1252(texts::kWallpaperDialogTitle).c_str(),
                   kWindowStyle, 0, 0, kClientWidth, kClientHeight, owner_, nullptr, instance_, this);
   if (!window_) return false;
   // On the main window's screen, within its work area, at a scale that fits it.
@@ -196,7 +196,7 @@ void WallpaperDialogWindowWin::SetUpFileList() {
                                                  {texts::kTypeColumn, ScaleToDpi(kTypeColumnWidth, dpi_)}};
   int index = 0;
   for (const auto& [title, width] : columns) {
-    std::wstring wide = WideFromAnsi(title);
+    std::wstring wide = WideFromCp1252(title);
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
     column.cx = width;
@@ -226,9 +226,9 @@ void WallpaperDialogWindowWin::ShowFolder(const std::string& folder) {
   HWND combo = Control(kWallpaperFolderListId);
   if (!combo) return;
   if (SendMessageW(combo, CB_GETCOUNT, 0, 0) == kFolderListEntries) SendMessageW(combo, CB_DELETESTRING, 0, 0);
-  SendMessageW(combo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(WideFromAnsi(folder).c_str()));
+  SendMessageW(combo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(WideFromCp1252(folder).c_str()));
   if (SendMessageW(combo, CB_GETCOUNT, 0, 0) < kFolderListEntries) {
-    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromAnsi(texts::kChangeFolderEntry).c_str()));
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromCp1252(texts::kChangeFolderEntry).c_str()));
   }
   SendMessageW(combo, CB_SETCURSEL, 0, 0);
 }
@@ -244,7 +244,7 @@ void WallpaperDialogWindowWin::ClearRows() {
 
 void WallpaperDialogWindowWin::AppendRow(const WallpaperRow& row, bool standard) {
   HWND list = fileList_;
-  std::wstring name = WideFromAnsi(row.name);
+  std::wstring name = WideFromCp1252(row.name);
   LVITEMW item{};
   // Unticked from the start: the list would otherwise set the check box's state as a change
   // of its own, notifications included.
@@ -257,7 +257,7 @@ void WallpaperDialogWindowWin::AppendRow(const WallpaperRow& row, bool standard)
   const auto index = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
   if (index < 0) return;
   ScheduleColumnFit();
-  std::wstring typeText = WideFromAnsi(row.type);
+  std::wstring typeText = WideFromCp1252(row.type);
   LVITEMW type{};
   type.iSubItem = 1;
   type.pszText = typeText.data();

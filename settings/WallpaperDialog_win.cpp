@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 #include "common/EnvironmentExpansion_win.h"
 #include "common/OsVersion_win.h"
 #include "settings/CriticalSection_win.h"
@@ -32,10 +32,10 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
   // file or none. A name without an exact 8-bit form is not offered.
   std::vector<FolderEntry> entries;
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(WideFromAnsi(folder + "*.*").c_str(), &found);
+  HANDLE search = FindFirstFileW(WideFromCp1252(folder + "*.*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return entries;
   do {
-    if (std::optional<std::string> name = AnsiFromWide(found.cFileName)) {
+    if (std::optional<std::string> name = Cp1252FromWide(found.cFileName)) {
       entries.push_back({std::move(*name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
     }
   } while (FindNextFileW(search, &found));
@@ -169,8 +169,8 @@ class WallpaperDialogSystemWin final : public WallpaperDialogSystem {
     // The dialog's new style needs OLE, for the length of this one call.
     const HRESULT ole = OleInitialize(nullptr);
     wchar_t displayName[MAX_PATH] = L"";
-    const std::wstring title = WideFromAnsi(texts::kFolderChoiceTitle);
-    const std::wstring startFolder = WideFromAnsi(start);
+    const std::wstring title = WideFromCp1252(texts::kFolderChoiceTitle);
+    const std::wstring startFolder = WideFromCp1252(start);
     BROWSEINFOW info{};
     info.hwndOwner = window_.Handle();
     info.pidlRoot = nullptr;  // the desktop
@@ -186,7 +186,7 @@ class WallpaperDialogSystemWin final : public WallpaperDialogSystem {
       wchar_t path[MAX_PATH] = L"";
       if (SHGetPathFromIDListW(chosen, path)) {
         // So does a folder whose name has no exact 8-bit form, said in a word.
-        const std::optional<std::string> ansi = AnsiFromWide(path);
+        const std::optional<std::string> ansi = Cp1252FromWide(path);
         unusable = !ansi;
         if (ansi) folder = *ansi;
       }
@@ -194,8 +194,8 @@ class WallpaperDialogSystemWin final : public WallpaperDialogSystem {
     }
     if (SUCCEEDED(ole)) OleUninitialize();
     if (unusable) {
-      MessageBoxW(window_.Handle(), WideFromAnsi(texts::kFolderNameUnusable).c_str(),
-                  WideFromAnsi(texts::kFolderChoiceTitle).c_str(), MB_OK | MB_ICONWARNING);
+      MessageBoxW(window_.Handle(), WideFromCp1252(texts::kFolderNameUnusable).c_str(),
+                  WideFromCp1252(texts::kFolderChoiceTitle).c_str(), MB_OK | MB_ICONWARNING);
     }
     if (!folder.empty() && folder.back() != '\\') folder += '\\';
     return folder;

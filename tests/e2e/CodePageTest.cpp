@@ -4,7 +4,7 @@
 // names, and the settings file keeps its bytes.
 #include <gtest/gtest.h>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 #include "doubles/personalization/Install.h"
 #include "e2e/support/Gui.h"
 
@@ -50,7 +50,7 @@ class UmlautTheme {
     WriteFile(kExtraWallpaper, "BM");
   }
   ~UmlautTheme() {
-    for (const char* file : {kTheme, kWallpaper, kExtraWallpaper}) DeleteFileW(WideFromAnsi(file).c_str());
+    for (const char* file : {kTheme, kWallpaper, kExtraWallpaper}) DeleteFileW(WideFromCp1252(file).c_str());
     RemoveDirectoryA(kFolder);  // unless something else lies there
   }
   UmlautTheme(const UmlautTheme&) = delete;

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "common/AnsiText.h"
+#include "common/Cp1252Text.h"
 #include "common/Version.h"
 #include "e2e/support/Gui.h"
 #include "e2e/support/Wine.h"
@@ -131,7 +131,7 @@ TEST(Installer, SilentInstallAndUninstallLeaveNothingThatRunsAtSignIn) {
   CreateDirectoryA(settingsDir.c_str(), nullptr);
   WriteFile(settingsDir + "Vistrel.ini", "[Themes]\r\nEntry0 = C:\\T\\a.theme\r\n");
   const std::string target = LinkTarget(startMenuLink);
-  EXPECT_EQ(LowerCaseAnsi(target), LowerCaseAnsi(installDir + "Vistrel.exe"));
+  EXPECT_EQ(LowerCaseCp1252(target), LowerCaseCp1252(installDir + "Vistrel.exe"));
   {
     Process program(target);
     HWND main = WaitForWindow(
@@ -143,7 +143,7 @@ TEST(Installer, SilentInstallAndUninstallLeaveNothingThatRunsAtSignIn) {
     PostMessageA(apply, BM_CLICK, 0, 0);
     EXPECT_EQ(program.Wait(30s), DWORD{0});
   }
-  EXPECT_EQ(LowerCaseAnsi(LinkTarget(autostartLink)), LowerCaseAnsi(installDir + "Vistrel_Launch.exe"));
+  EXPECT_EQ(LowerCaseCp1252(LinkTarget(autostartLink)), LowerCaseCp1252(installDir + "Vistrel_Launch.exe"));
   const std::string settings = ReadFile(settingsDir + "Vistrel.ini");
   EXPECT_NE(settings.find("Entry0 = C:\\T\\a.theme\r\n"), std::string::npos) << settings;
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 #include "common/Cp1252.h"
 #include "doubles/personalization/Install.h"
 #include "e2e/support/Wine.h"
@@ -118,7 +118,7 @@ TEST_F(LaunchLog, ARunEndedWhileWritingItLeavesItReadable) {
     // Ended the moment its new log is seen half made.
     bool seen = false;
     while (!launcher->Wait(0ms)) {
-      if (GetFileAttributesW(WideFromAnsi(temporary).c_str()) != INVALID_FILE_ATTRIBUTES) {
+      if (GetFileAttributesW(WideFromCp1252(temporary).c_str()) != INVALID_FILE_ATTRIBUTES) {
         launcher->Kill();
         seen = true;
         break;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 #include "doubles/personalization/Install.h"
 #include "e2e/support/FaultTable.h"
 #include "e2e/support/Gui.h"
@@ -368,7 +368,7 @@ TEST_F(ThemeApplication, TheLogonSoundIsPlayedAboveWindows7) {
 
   // A sound file that is missing: the open fails, nothing is waited for. Any wait would be
   // 1000 ms at least; what the run takes beyond the Windows 7 run is the failed open.
-  DeleteFileW(WideFromAnsi(box_.Path("Themen\\Begr\xFC\xDF" "ung.wav")).c_str());
+  DeleteFileW(WideFromCp1252(box_.Path("Themen\\Begr\xFC\xDF" "ung.wav")).c_str());
   const LauncherRun missing = RunLauncher("win10", notDue);
   ASSERT_EQ(missing.exitCode, DWORD{0});
   EXPECT_LT(missing.milliseconds - windows7.milliseconds, 1000) << "a missing sound was waited for";

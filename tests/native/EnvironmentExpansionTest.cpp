@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "common/AnsiText.h"
+#include "common/Cp1252Text.h"
 
 namespace vistrel {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 EnvironmentLookup Environment(std::map<std::string, std::string> vars) {
   return [vars = std::move(vars)](const std::string& name) {
     for (const auto& [key, value] : vars) {
-      if (UpperCaseAnsi(key) == UpperCaseAnsi(name)) return value;
+      if (UpperCaseCp1252(key) == UpperCaseCp1252(name)) return value;
     }
     return std::string();
   };

@@ -7,8 +7,9 @@
 namespace vistrel {
 namespace {
 
-// The sources are UTF-8, the ANSI API wants Windows-1252: ö must arrive as the single byte F6.
-TEST(Texts, ReachTheAnsiApiAsWindows1252) {
+// The sources are UTF-8 and the programs' texts Windows-1252 whatever the compiler: ö must be
+// the single byte F6.
+TEST(Texts, AreWindows1252Bytes) {
   const std::string expected =
       "Windows XP oder h\xF6"
       "her wird ben\xF6tigt!";

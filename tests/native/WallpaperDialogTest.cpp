@@ -8,7 +8,7 @@
 #include <functional>
 #include <map>
 
-#include "common/AnsiText.h"
+#include "common/Cp1252Text.h"
 
 namespace vistrel {
 namespace {
@@ -217,7 +217,6 @@ TEST(WallpaperDialogRules, ScanKeepsBmpAndJpegFilesInListingOrderWithoutTheTheme
       {"pics.jpg", true},    {".", true},           {"..", true},           {"IMG0.jpg", false},
       {".jpg", false},       {"jpg", false},        {"a.b.jpg", false},      {"x.jpg.txt", false},
       {"my photo.jpg", false}, {"\xDC" "BER.JPG", false}, {"ende.jpe", false}, {"z.bmp", false},
-      {"Foto ??.jpg", false},  // a name outside the code page, as the ANSI listing gives it
   };
   // The theme wallpaper is matched without regard to case, umlauts included.
   const std::vector<WallpaperRow> rows = FileRows("D:\\Bilder\\", entries, "d:\\bilder\\img0.JPG");
@@ -254,7 +253,7 @@ TEST(WallpaperDialogRules, StoredListTestAnswersAsThePlainSubstringTest) {
     const StoredListTest test(stored, folder);
     for (const std::string& name : paths) {
       const std::string path = folder + name;
-      const bool plain = LowerCaseAnsi(stored).find(LowerCaseAnsi(path)) != std::string::npos;
+      const bool plain = LowerCaseCp1252(stored).find(LowerCaseCp1252(path)) != std::string::npos;
       EXPECT_EQ(test.Holds(path), plain) << path;
     }
   }

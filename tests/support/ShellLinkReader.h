@@ -25,7 +25,7 @@ struct ShellLinkFields {
   int storedIconIndex = -1;
 };
 
-inline std::string AnsiFromWide(const wchar_t* text) {
+inline std::string Cp1252FromWide(const wchar_t* text) {
   const int length = WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, text, -1, nullptr, 0, "?", nullptr);
   if (length <= 1) return {};
   std::string ansi(static_cast<std::size_t>(length), '\0');
@@ -66,13 +66,13 @@ inline std::optional<ShellLinkFields> ReadShellLink(const std::string& path) {
       if (SUCCEEDED(file->Load(WideFromWindows1252(path).c_str(), STGM_READ))) {
         ShellLinkFields read;
         wchar_t text[2048];
-        if (SUCCEEDED(link->GetPath(text, 2048, nullptr, SLGP_RAWPATH))) read.target = AnsiFromWide(text);
-        if (SUCCEEDED(link->GetArguments(text, 2048))) read.arguments = AnsiFromWide(text);
-        if (SUCCEEDED(link->GetWorkingDirectory(text, 2048))) read.workingFolder = AnsiFromWide(text);
-        if (SUCCEEDED(link->GetDescription(text, 2048))) read.description = AnsiFromWide(text);
+        if (SUCCEEDED(link->GetPath(text, 2048, nullptr, SLGP_RAWPATH))) read.target = Cp1252FromWide(text);
+        if (SUCCEEDED(link->GetArguments(text, 2048))) read.arguments = Cp1252FromWide(text);
+        if (SUCCEEDED(link->GetWorkingDirectory(text, 2048))) read.workingFolder = Cp1252FromWide(text);
+        if (SUCCEEDED(link->GetDescription(text, 2048))) read.description = Cp1252FromWide(text);
         int iconIndex = -1;
         if (SUCCEEDED(link->GetIconLocation(text, 2048, &iconIndex))) {
-          read.iconFile = AnsiFromWide(text);
+          read.iconFile = Cp1252FromWide(text);
           read.iconIndex = iconIndex;
         }
         WORD hotkey = 0;

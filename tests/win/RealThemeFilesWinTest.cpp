@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 #include "common/IniFileStorage_win.h"
 #include "common/ThemeFile.h"
 #include "common/ThemePathExpansion_win.h"
@@ -131,14 +131,14 @@ TEST_F(RealThemeFiles, AFileLargerThanAnyThemeIsNotRead) {
 }
 
 // Whatever the system's code page: this test also runs under Russian and Japanese ones.
-TEST(AnsiWide, OnlyExactNamesComeBack) {
-  EXPECT_EQ(AnsiFromWide(L"C:\\Zo\u00EB\\\u20AC \u201E\u201C.jpg"), "C:\\Zo\xEB\\\x80 \x84\x93.jpg");
-  EXPECT_EQ(AnsiFromWide(L"C:\\\u0151.jpg"), std::nullopt);   // best fit would give "o"
-  EXPECT_EQ(AnsiFromWide(L"C:\\\u03A9mega.theme"), std::nullopt);
-  EXPECT_EQ(AnsiFromWide(L""), "");
-  EXPECT_EQ(WideFromAnsi("C:\\Zo\xEB\\\x80.jpg"), L"C:\\Zo\u00EB\\\u20AC.jpg");
+TEST(Cp1252Wide, OnlyExactNamesComeBack) {
+  EXPECT_EQ(Cp1252FromWide(L"C:\\Zo\u00EB\\\u20AC \u201E\u201C.jpg"), "C:\\Zo\xEB\\\x80 \x84\x93.jpg");
+  EXPECT_EQ(Cp1252FromWide(L"C:\\\u0151.jpg"), std::nullopt);   // best fit would give "o"
+  EXPECT_EQ(Cp1252FromWide(L"C:\\\u03A9mega.theme"), std::nullopt);
+  EXPECT_EQ(Cp1252FromWide(L""), "");
+  EXPECT_EQ(WideFromCp1252("C:\\Zo\xEB\\\x80.jpg"), L"C:\\Zo\u00EB\\\u20AC.jpg");
   // Another program's title is only compared: what Windows-1252 lacks stays a character.
-  EXPECT_EQ(ComparableAnsiFromWide(L"\u041F\u0435 Anpassung \u00E4"), "\x1A\x1A Anpassung \xE4");
+  EXPECT_EQ(ComparableCp1252FromWide(L"\u041F\u0435 Anpassung \u00E4"), "\x1A\x1A Anpassung \xE4");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 #include "common/SettingsDirectory_win.h"
 
 namespace vistrel {
@@ -38,7 +38,7 @@ TEST(PrepareSettingsDirectory, AProfileNamedOutsideWindows1252IsReachedByItsShor
   const std::string directory = PrepareSettingsDirectory();
   EXPECT_TRUE(directory.ends_with("\\Vistrel\\")) << directory;
   EXPECT_TRUE(IsFolder(root + L"\\Vistrel"));
-  EXPECT_EQ(AnsiPathFromWide(root + L"\\nowhere"), std::nullopt) << "only an existing path has a short form";
+  EXPECT_EQ(Cp1252PathFromWide(root + L"\\nowhere"), std::nullopt) << "only an existing path has a short form";
   RemoveDirectoryW((root + L"\\Vistrel").c_str());
   RemoveDirectoryW(root.c_str());
 }
@@ -64,8 +64,8 @@ TEST(MakeSureFolderPathExists, MakesEveryMissingFolderUpToTheLastBackslash) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(MakeSureFolderPathExists(c.path), c.made);
   }
-  EXPECT_TRUE(IsFolder(WideFromAnsi(root + "\\a\\b\\G\xFCn")));
-  for (const char* leaf : {"\\a\\b\\G\xFCn", "\\a\\b", "\\a"}) RemoveDirectoryW(WideFromAnsi(root + leaf).c_str());
+  EXPECT_TRUE(IsFolder(WideFromCp1252(root + "\\a\\b\\G\xFCn")));
+  for (const char* leaf : {"\\a\\b\\G\xFCn", "\\a\\b", "\\a"}) RemoveDirectoryW(WideFromCp1252(root + leaf).c_str());
   DeleteFileA(file.c_str());
   RemoveDirectoryA(root.c_str());
 }

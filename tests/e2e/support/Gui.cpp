@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 
 namespace vistrel::e2e {
 namespace {
@@ -69,7 +69,7 @@ std::string RemoteMemory::ReadWideText(std::size_t offset, std::size_t maxCharac
   std::wstring text(maxCharacters, L'\0');
   Read(text.data(), maxCharacters * sizeof(wchar_t), offset);
   text.resize(std::min(text.find(L'\0'), maxCharacters));
-  return ComparableAnsiFromWide(text);
+  return ComparableCp1252FromWide(text);
 }
 
 RECT RectInParent(HWND child) {
@@ -154,7 +154,7 @@ std::vector<std::string> ComboBoxItems(HWND combo) {
     std::wstring wide(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
     SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(wide.data()));
     wide.resize(wide.find(L'\0'));
-    items.push_back(ComparableAnsiFromWide(wide));
+    items.push_back(ComparableCp1252FromWide(wide));
   }
   return items;
 }
@@ -220,7 +220,7 @@ HWND WaitForListedWallpaperDialog(DWORD processId, Milliseconds timeout) {
 std::vector<std::string> OpenFileDialogTypes(HWND dialog) { return ComboBoxItems(GetDlgItem(dialog, cmb1)); }
 
 void OpenFileDialogChoose(HWND dialog, const std::string& names) {
-  OpenFileDialogChoose(dialog, WideFromAnsi(names));
+  OpenFileDialogChoose(dialog, WideFromCp1252(names));
 }
 
 void OpenFileDialogChoose(HWND dialog, const std::wstring& names) {

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "common/AnsiWide_win.h"
+#include "common/Cp1252Wide_win.h"
 #include "tests/support/UnixCommand.h"
 
 namespace vistrel::e2e {
@@ -29,7 +29,7 @@ std::string EnvOrEmpty(const char* name) {
 
 // A test's texts are Windows-1252, and the test may run on another code page: every path goes to
 // Windows as UTF-16.
-std::wstring Wide(const std::string& text) { return WideFromAnsi(text); }
+std::wstring Wide(const std::string& text) { return WideFromCp1252(text); }
 
 void RemoveTree(const std::wstring& dir) {
   WIN32_FIND_DATAW found;
@@ -60,7 +60,7 @@ void RemoveSandbox(const std::wstring& dir) {
   for (const wchar_t c : dir) {
     if (c >= 128 || c == L'\'' || c == L'"') return;
   }
-  const std::string unixDir = testing::UnixPath(ComparableAnsiFromWide(dir));
+  const std::string unixDir = testing::UnixPath(ComparableCp1252FromWide(dir));
   if (unixDir.find("/vistrel-") == std::string::npos) return;
   testing::RunUnixCommand("chattr -R -i '" + unixDir + "'; rm -rf '" + unixDir + "'");
 }
@@ -108,13 +108,13 @@ std::string DistDir() { return WithBackslash(EnvOrEmpty("VISTREL_DIST_DIR")); }
 std::string ShellFolder(int csidl) {
   wchar_t path[MAX_PATH] = L"";
   SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, 0, path);
-  return WithBackslash(ComparableAnsiFromWide(path));
+  return WithBackslash(ComparableCp1252FromWide(path));
 }
 
 Sandbox::Sandbox(const std::string& name, const std::string& parent) {
   wchar_t temp[MAX_PATH] = L"";
   GetTempPathW(MAX_PATH, temp);
-  dir_ = WithBackslash(parent.empty() ? ComparableAnsiFromWide(temp) : parent) + "vistrel-" + name + "-" + std::to_string(GetCurrentProcessId()) + "\\";
+  dir_ = WithBackslash(parent.empty() ? ComparableCp1252FromWide(temp) : parent) + "vistrel-" + name + "-" + std::to_string(GetCurrentProcessId()) + "\\";
   RemoveSandbox(Wide(dir_));
   CreateDirectoryW(Wide(dir_).c_str(), nullptr);
 }
@@ -133,7 +133,7 @@ std::vector<std::string> Sandbox::List(const std::string& relative) const {
   HANDLE search = FindFirstFileW(Wide(WithBackslash(dir_ + relative) + "*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    const std::string name = ComparableAnsiFromWide(found.cFileName);
+    const std::string name = ComparableCp1252FromWide(found.cFileName);
     if (name != "." && name != "..") names.push_back(name);
   } while (FindNextFileW(search, &found));
   FindClose(search);
@@ -244,13 +244,13 @@ void Process::Kill() {
 std::string WindowText(HWND window) {
   wchar_t buffer[4096] = L"";
   const int length = GetWindowTextW(window, buffer, 4096);
-  return ComparableAnsiFromWide(std::wstring_view(buffer, length > 0 ? static_cast<std::size_t>(length) : 0));
+  return ComparableCp1252FromWide(std::wstring_view(buffer, length > 0 ? static_cast<std::size_t>(length) : 0));
 }
 
 std::string ClassName(HWND window) {
   wchar_t buffer[256] = L"";
   const int length = GetClassNameW(window, buffer, 256);
-  return ComparableAnsiFromWide(std::wstring_view(buffer, length > 0 ? static_cast<std::size_t>(length) : 0));
+  return ComparableCp1252FromWide(std::wstring_view(buffer, length > 0 ? static_cast<std::size_t>(length) : 0));
 }
 
 std::vector<HWND> TopLevelWindows(DWORD processId) {
@@ -327,7 +327,7 @@ std::string DesktopWallpaper() {
   wchar_t value[1024] = {};
   DWORD size = sizeof value;
   RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"Wallpaper", RRF_RT_REG_SZ, nullptr, value, &size);
-  return ComparableAnsiFromWide(value);
+  return ComparableCp1252FromWide(value);
 }
 
 void ResetDesktopWallpaper() {

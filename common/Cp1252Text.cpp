@@ -1,4 +1,4 @@
-#include "common/AnsiText.h"
+#include "common/Cp1252Text.h"
 
 #include <algorithm>
 #include <limits>
@@ -12,7 +12,7 @@ bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-char AnsiToLower(char c) {
+char Cp1252ToLower(char c) {
   const unsigned char b = Byte(c);
   if (b >= 'A' && b <= 'Z') return static_cast<char>(b + 32);
   if (b >= 0xC0 && b <= 0xDE && b != 0xD7) return static_cast<char>(b + 32);  // À..Þ except ×
@@ -25,7 +25,7 @@ char AnsiToLower(char c) {
   }
 }
 
-char AnsiToUpper(char c) {
+char Cp1252ToUpper(char c) {
   const unsigned char b = Byte(c);
   if (b >= 'a' && b <= 'z') return static_cast<char>(b - 32);
   if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<char>(b - 32);  // à..þ except ÷
@@ -38,15 +38,15 @@ char AnsiToUpper(char c) {
   }
 }
 
-std::string LowerCaseAnsi(std::string_view text) {
+std::string LowerCaseCp1252(std::string_view text) {
   std::string result(text);
-  for (char& c : result) c = AnsiToLower(c);
+  for (char& c : result) c = Cp1252ToLower(c);
   return result;
 }
 
-std::string UpperCaseAnsi(std::string_view text) {
+std::string UpperCaseCp1252(std::string_view text) {
   std::string result(text);
-  for (char& c : result) c = AnsiToUpper(c);
+  for (char& c : result) c = Cp1252ToUpper(c);
   return result;
 }
 

@@ -6,14 +6,12 @@
 
 namespace vistrel {
 
-// The Windows ANSI case mapping of code page 1252 (what CharLowerA/CharUpperA do there):
+// The case mapping of code page 1252 (what CharLowerA/CharUpperA do on a Windows-1252 system):
 // ASCII letters, the accented Latin letters, and Š Œ Ž Ÿ. ß and µ have no partner and stay.
-char AnsiToLower(char c);
-char AnsiToUpper(char c);
-// (Not AnsiLower/AnsiUpper: windows.h defines those names as macros.)
-// (Not AnsiLower/AnsiUpper: windows.h defines those names as macros.)
-std::string LowerCaseAnsi(std::string_view text);
-std::string UpperCaseAnsi(std::string_view text);
+char Cp1252ToLower(char c);
+char Cp1252ToUpper(char c);
+std::string LowerCaseCp1252(std::string_view text);
+std::string UpperCaseCp1252(std::string_view text);
 
 // Names in settings and theme files and environment references match without regard to the
 // case of A to Z only; every other byte must be equal.
