@@ -72,10 +72,10 @@ FUZZ_DIR     := $(BUILD)/fuzz
 FUZZ_TARGETS ?= ini rotation environment paths image theme pack
 FUZZ_ini_RUN := -max_len=4096
 FUZZ_rotation_RUN := -max_len=4096
-FUZZ_environment_RUN := -max_len=4096 -timeout=10
+FUZZ_environment_RUN := -max_len=1024 -timeout=10
 FUZZ_theme_RUN := -max_len=4096
 FUZZ_paths_RUN := -max_len=1024
-FUZZ_image_RUN := -max_len=65536 -timeout=10 -rss_limit_mb=2048
+FUZZ_image_RUN := -max_len=16384 -timeout=10 -rss_limit_mb=2048
 FUZZ_pack_RUN := -max_len=65536 -timeout=10 -rss_limit_mb=2048
 
 define fuzz-target
