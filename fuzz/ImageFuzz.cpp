@@ -128,7 +128,7 @@ unsigned OutputChoice(const std::uint8_t* data, std::size_t size, unsigned salt)
   for (const std::size_t at : {size - 1, size / 2, size / 3}) {
     if (at < size) choice = choice * 31 + data[at];
   }
-  return choice % (kMaxFuzzSide * kMaxFuzzSide);
+  return choice;
 }
 
 }  // namespace
@@ -148,8 +148,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else if (eighth) {
     std::abort();
   }
-  const OutputSize fromMemory = ChooseOutputSize(claimed, OutputChoice(data, size, 0));
-  if (const std::optional<RgbImage> image = ResampleImageFile(file, fromMemory.width, fromMemory.height)) {
+  // Now and then the preview's own size, through its own entry point: the resampler's sums for
+  // 135 x 100 take a fresh mapping under ASan, which would cost most of the time if every
+  // input paid for it.
+  const unsigned memoryChoice = OutputChoice(data, size, 0);
+  const bool preview = memoryChoice % 16 == 0;
+  const OutputSize fromMemory = preview ? OutputSize{kPreviewWidth, kPreviewHeight} : ChooseOutputSize(claimed, memoryChoice / 16);
+  if (const std::optional<RgbImage> image = preview ? MakePreviewPixels(file)
+                                                    : ResampleImageFile(file, fromMemory.width, fromMemory.height)) {
     if (image->width != fromMemory.width || image->height != fromMemory.height ||
         image->pixels.size() != static_cast<std::size_t>(fromMemory.width) * fromMemory.height * 3)
       std::abort();
