@@ -11,7 +11,7 @@ SANITIZE   := $(BUILD)/native-sanitize
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all setup deps build build-native build-sanitize build-windows test test-native test-sanitize test-windows run dist clean bench build-fuzz fuzz
+.PHONY: all setup deps build build-native build-sanitize build-windows test test-native-rings test-native test-sanitize test-windows run dist clean bench build-fuzz fuzz
 
 all: build
 
@@ -41,8 +41,16 @@ build-windows: deps
 	  -DCMAKE_FIND_ROOT_PATH=$(abspath $(DEPS)/mingw) >/dev/null
 	@cmake --build $(WINDOWS) -j $(JOBS)
 
+# The native rings run beside the Windows one, at a lower priority: they need the cores for
+# seconds, while the Windows ring mostly waits on its programs. Their output follows its own.
 test: build
-	@$(MAKE) --no-print-directory test-native test-sanitize test-windows
+	@$(MAKE) --no-print-directory test-native-rings >$(BUILD)/test-native.log 2>&1 & native=$$!; \
+	$(MAKE) --no-print-directory test-windows; windows=$$?; \
+	wait $$native; native=$$?; cat $(BUILD)/test-native.log; \
+	[ $$windows -eq 0 ] && [ $$native -eq 0 ]
+
+test-native-rings:
+	@nice -n 10 $(MAKE) --no-print-directory test-native test-sanitize
 
 test-native:
 	@cd $(NATIVE) && ctest --output-on-failure -j $(JOBS)
@@ -51,9 +59,11 @@ test-sanitize:
 	@cd $(SANITIZE) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-# One Wine prefix for all Windows tests: they run one after another.
+# Each Windows test runs in a Wine prefix of its own (cmake/WineTests.cmake), WINE_JOBS of them
+# at a time: most of their time is waiting, so more than the cores.
+WINE_JOBS ?= 3
 test-windows:
-	@cd $(WINDOWS) && ctest --output-on-failure
+	@cd $(WINDOWS) && ctest --output-on-failure -j $(WINE_JOBS)
 
 # Figures only; nothing fails here. The preview benchmark's wallpapers are made once, with
 # ImageMagick, into BENCH_IMAGES (never committed).

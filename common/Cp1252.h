@@ -18,6 +18,15 @@ std::optional<char> CodePointToCp1252(char32_t codePoint);
 
 std::string Cp1252ToUtf8(std::string_view text);
 
+// The UTF-8 form of a character; a surrogate or a value beyond U+10FFFF, which no text may hold,
+// becomes U+FFFD.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
+// The code point of the UTF-16 unit (or surrogate pair) at byte `i` of `bytes` (two bytes a unit,
+// little- or big-endian), moving `i` past it; an unpaired surrogate gives nothing and moves `i`
+// on by one unit. `i + 1` must be below the size: an odd last byte is the caller's to judge.
+std::optional<char32_t> NextUtf16CodePoint(std::string_view bytes, std::size_t& i, bool bigEndian);
+
 // The code point of the UTF-8 sequence that starts at `i`, moving `i` past it; a stray, overlong,
 // surrogate or cut-off sequence gives nothing and moves `i` on by one byte.
 std::optional<char32_t> NextUtf8CodePoint(std::string_view text, std::size_t& i);

@@ -39,28 +39,12 @@ std::string FromUtf8(std::string_view text) {
   return out;
 }
 
+// A character beyond the basic plane is never in Windows-1252: AppendCodePoint marks it.
 std::string FromUtf16(std::string_view text, bool bigEndian) {
-  auto unit = [&](std::size_t i) -> char16_t {
-    const auto first = static_cast<unsigned char>(text[i]);
-    const auto second = static_cast<unsigned char>(text[i + 1]);
-    return static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
-  };
   std::string out;
   out.reserve(text.size() / 2);
   std::size_t i = 0;
-  for (; i + 1 < text.size(); i += 2) {
-    const char16_t u = unit(i);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < text.size()) {
-      const char16_t low = unit(i + 2);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        // No character beyond the basic plane is in Windows-1252.
-        AppendCodePoint(out, kMalformed);
-        i += 2;
-        continue;
-      }
-    }
-    AppendCodePoint(out, u >= 0xD800 && u <= 0xDFFF ? kMalformed : u);
-  }
+  while (i + 1 < text.size()) AppendCodePoint(out, NextUtf16CodePoint(text, i, bigEndian).value_or(kMalformed));
   if (i < text.size()) AppendCodePoint(out, kMalformed);  // an odd last byte
   return out;
 }

@@ -7,24 +7,8 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
+// A name can hold no NUL: like every character it cannot hold, it becomes U+FFFD.
+void AppendNameCharacter(std::string& out, char32_t c) { AppendUtf8(out, c == 0 ? kReplacement : c); }
 
 std::string Utf8Cleaned(std::string_view text) {
   std::string out;
@@ -34,7 +18,7 @@ std::string Utf8Cleaned(std::string_view text) {
     if (byte != 0 && byte < 0x80) {
       out += static_cast<char>(byte), ++i;  // most of a name: taken as it is
     } else {
-      AppendUtf8(out, NextUtf8CodePoint(text, i).value_or(kReplacement));
+      AppendNameCharacter(out, NextUtf8CodePoint(text, i).value_or(kReplacement));
     }
   }
   return out;
@@ -51,30 +35,16 @@ bool IsWellFormedUtf8(std::string_view text) {
 std::string FromCp1252(std::string_view text) {
   std::string out;
   out.reserve(text.size() * 2);
-  for (const char c : text) AppendUtf8(out, Cp1252ToCodePoint(c));
+  for (const char c : text) AppendNameCharacter(out, Cp1252ToCodePoint(c));
   return out;
 }
 
 std::string FromUtf16(std::string_view bytes, bool bigEndian) {
-  auto unit = [&](std::size_t i) -> char32_t {
-    const auto first = static_cast<unsigned char>(bytes[i]), second = static_cast<unsigned char>(bytes[i + 1]);
-    return bigEndian ? (first << 8) | second : (second << 8) | first;
-  };
   std::string out;
   out.reserve(bytes.size());
   std::size_t i = 0;
-  for (; i + 1 < bytes.size(); i += 2) {
-    char32_t c = unit(i);
-    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
-      const char32_t low = unit(i + 2);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
-      }
-    }
-    AppendUtf8(out, c);  // an unpaired surrogate becomes U+FFFD there
-  }
-  if (i < bytes.size()) AppendUtf8(out, kReplacement);
+  while (i + 1 < bytes.size()) AppendNameCharacter(out, NextUtf16CodePoint(bytes, i, bigEndian).value_or(kReplacement));
+  if (i < bytes.size()) AppendNameCharacter(out, kReplacement);  // an odd last byte
   return out;
 }
 
