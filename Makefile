@@ -11,7 +11,7 @@ SANITIZE   := $(BUILD)/native-sanitize
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all setup deps build build-native build-sanitize build-windows test test-native-rings test-native test-sanitize test-windows run dist clean bench fuzz
+.PHONY: all setup deps build build-native build-sanitize build-windows test test-native-rings test-native test-sanitize test-windows run dist clean bench build-fuzz fuzz
 
 all: build
 
@@ -72,47 +72,34 @@ bench: build-native
 	@scripts/bench-images.sh $(BENCH_IMAGES)
 	@for b in $(NATIVE)/bench/vistrel_bench_*; do VISTREL_BENCH_IMAGES=$(abspath $(BENCH_IMAGES)) $$b; done
 
-# libFuzzer targets for what parses user files and texts, each run for FUZZ_SECONDS. To add one:
-# its name in FUZZ_TARGETS, its sources (and flags) in FUZZ_<name>, libFuzzer options in
-# FUZZ_<name>_RUN; committed seed inputs, if any, go into fuzz/seeds/<name>/. UBSan stops at its
-# first report, so that undefined behaviour counts as a finding like a crash.
+# libFuzzer targets for what parses user files and texts, each run for FUZZ_SECONDS. They are
+# CMake targets (cmake/Fuzz.cmake) of a clang build of their own, made from the same libraries
+# as everything else. To add one: its target in cmake/Fuzz.cmake, its name in FUZZ_TARGETS,
+# libFuzzer options in FUZZ_<name>_RUN; committed seed inputs, if any, go into
+# fuzz/seeds/<name>/. Inputs stay small (-max_len) so that each target runs thousands a second.
 FUZZ_SECONDS ?= 60
 FUZZ_DIR     := $(BUILD)/fuzz
-FUZZ_CXX     := clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I.
-FUZZ_TARGETS := ini rotation environment paths image theme pack
-FUZZ_ini     := fuzz/IniFuzz.cpp common/IniDocument.cpp common/Cp1252Text.cpp common/Cp1252.cpp
+FUZZ_TARGETS ?= ini rotation environment paths image theme pack
 FUZZ_ini_RUN := -max_len=4096
-FUZZ_rotation := fuzz/RotationFuzz.cpp launcher/Rotation.cpp launcher/LauncherSettings.cpp common/IniFile.cpp \
-  common/SealedCopy.cpp common/PathText.cpp \
-  common/IniDocument.cpp common/Cp1252Text.cpp common/Cp1252.cpp tests/native/FakeFileStorage.cpp
 FUZZ_rotation_RUN := -max_len=4096
-FUZZ_environment := fuzz/EnvironmentFuzz.cpp common/EnvironmentExpansion.cpp common/Cp1252Text.cpp
-FUZZ_environment_RUN := -max_len=4096 -timeout=10
-FUZZ_theme   := fuzz/ThemeFileFuzz.cpp common/ThemeFile.cpp common/Cp1252.cpp common/IniDocument.cpp \
-  common/Cp1252Text.cpp common/PathRules.cpp common/PathText.cpp
+FUZZ_environment_RUN := -max_len=1024 -timeout=10
 FUZZ_theme_RUN := -max_len=4096
-FUZZ_paths   := fuzz/PathFuzz.cpp common/PathRules.cpp common/Cp1252Text.cpp
 FUZZ_paths_RUN := -max_len=1024
-# The whole image pipeline with its libraries; theme packs read their theme file with the
-# core's theme file rules.
-FUZZ_IMAGE_PIPELINE := $(wildcard image/*.cpp) common/ThemeFile.cpp common/IniDocument.cpp common/Cp1252Text.cpp common/PathText.cpp \
-  common/Cp1252.cpp common/PathRules.cpp -DOPJ_STATIC -DSPNG_STATIC -isystem $(DEPS)/native/include \
-  -isystem $(DEPS)/native/include/openjpeg-2.5 $(DEPS)/native/lib/libjpeg.a $(DEPS)/native/lib/libopenjp2.a \
-  $(DEPS)/native/lib/libspng_static.a $(DEPS)/native/lib/libz.a $(DEPS)/native/lib/libmspack.a -lpthread -lm
-FUZZ_image   := fuzz/ImageFuzz.cpp $(FUZZ_IMAGE_PIPELINE)
-FUZZ_image_RUN := -max_len=65536 -timeout=10 -rss_limit_mb=2048
-FUZZ_pack    := fuzz/PackFuzz.cpp $(FUZZ_IMAGE_PIPELINE)
+FUZZ_image_RUN := -max_len=16384 -timeout=10 -rss_limit_mb=2048
 FUZZ_pack_RUN := -max_len=65536 -timeout=10 -rss_limit_mb=2048
 
 define fuzz-target
-	@$(FUZZ_CXX) $(FUZZ_$(1)) -o $(FUZZ_DIR)/$(1)_fuzz
 	@mkdir -p $(FUZZ_DIR)/$(1)-corpus
 	@$(FUZZ_DIR)/$(1)_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(FUZZ_$(1)_RUN) $(FUZZ_DIR)/$(1)-corpus $(wildcard fuzz/seeds/$(1))
 
 endef
 
-fuzz: deps
-	@mkdir -p $(FUZZ_DIR)
+build-fuzz: deps
+	@cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DVISTREL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_PREFIX_PATH=$(abspath $(DEPS)/native) >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
+
+fuzz: build-fuzz
 	$(foreach target,$(FUZZ_TARGETS),$(call fuzz-target,$(target)))
 
 run: build-windows

@@ -569,6 +569,7 @@ TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
   } letGoAtEnd{letGo};
   std::map<std::string, int> missed;  // kills of a run that wrote nothing in place
   int sparedElders = 0;
+  long long slowestEnd = 0;  // from a kill until Wine says the run has ended
   // Until the complete copy of `content` lies beside the file: the write in place starts now.
   auto untilCopied = [&](const std::string& content, Process& writer) {
     const auto deadline = Clock::now() + 60s;
@@ -585,7 +586,9 @@ TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
   // A moment inside the write: about 100 pieces, each 2 ms or more apart.
   auto killInside = [&](Process& writer) {
     Sleep(static_cast<DWORD>(random() % 160));
-    writer.Kill();
+    const auto killed = Clock::now();
+    EXPECT_TRUE(writer.Kill()) << "the killed run did not end";
+    slowestEnd = std::max(slowestEnd, MillisecondsSince(killed));
     sparedElders += EndChildrenOf(writer);
     letGo();
   };
@@ -614,7 +617,9 @@ TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
     killInside(run);
     const std::string atKill = SettingsFileHeld(File(), launcherKnown);
     auto [settings, main] = startSettings({{"APPDATA", appData_}});
-    ASSERT_NE(main, nullptr);
+    HWND startMessage = main ? nullptr : WaitForMessageBox(settings->Id(), 0ms);
+    ASSERT_NE(main, nullptr) << "file at the kill: " << atKill
+                             << (startMessage ? "; a message instead: " + MessageBoxText(startMessage) : "");
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(settings->Wait(30s), DWORD{0});
     const std::string after = SettingsFileHeld(File(), launcherKnown);
@@ -664,6 +669,7 @@ TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
   }
   std::printf("[ fault    ] processes spared that named a killed run's id as their creator but were older: %d\n",
               sparedElders);
+  std::printf("[ fault    ] slowest end of a killed run: %lld ms\n", slowestEnd);
 }
 
 // A settings file that is there but cannot be read (held with no sharing, a folder of its name,

@@ -3,8 +3,9 @@
 // "Entfernen" of many selected rows, the wallpaper dialog's first opening on a folder of
 // pictures (all of them ticked by the stored list), its change of folder, and "Alle
 // Auswählen/Abwählen" both ways. Each time runs from the user's last action (the click, the
-// "Ja", the folder chosen) until the list shows the result. Figures only: the time limit is
-// there to stop an operation that would take the whole run, and such a figure reads "over".
+// "Ja", the folder chosen) until the list shows the result. Figures, not goals; but an operation
+// that does not finish within a bound far above them (30 s where 10,000 rows take well under a
+// second on a quiet machine) fails the test, and the larger sizes of it are not tried.
 #include "e2e/support/Gui.h"
 
 #include <commctrl.h>
@@ -25,8 +26,9 @@ enum : int { kAdd = 1, kRemove = 2, kFrame = 8, kThemeList = 9, kPreview = 10 };
 enum : int { kPanel = 201, kFolderList, kFileList, kSelectAll };
 const char kMainTitle[] = "Vistrel v1.6";
 const int kSizes[] = {100, 1000, 10000};
-constexpr auto kLimit = 120s;
+constexpr auto kLimit = 30s;
 constexpr long long kOver = -1;
+constexpr long long kNotMeasured = -2;  // a smaller size was already over
 
 long long MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -130,7 +132,7 @@ class ListSpeed : public ::testing::Test {
     afterDialog_[rows] = closed == kOver || shown == kOver ? kOver : shown - closed;
     return shown;
   }
-  std::map<int, long long> afterDialog_;
+  std::map<int, long long> afterDialog_ = {{100, kNotMeasured}, {1000, kNotMeasured}, {10000, kNotMeasured}};
 
   long long RemoveAll(int rows) {
     std::vector<std::string> themes;
@@ -230,13 +232,21 @@ class ListSpeed : public ::testing::Test {
 };
 
 std::string Cell(long long milliseconds) {
+  if (milliseconds == kNotMeasured) return "-";
   return milliseconds == kOver ? "over " + std::to_string(kLimit.count() * 1000) : std::to_string(milliseconds);
+}
+
+// An operation that never finished (or never got to start) is a failure, not a figure.
+bool Finished(const char* operation, int rows, long long milliseconds) {
+  if (milliseconds != kOver) return true;
+  ADD_FAILURE() << operation << " at " << rows << " rows did not finish within " << kLimit.count() << " s";
+  return false;
 }
 
 void PrintRow(const char* operation, const std::map<int, long long>& times) {
   std::string growth = "-";
   const long long thousand = times.at(1000), tenThousand = times.at(10000);
-  if (thousand > 0 && tenThousand != kOver) {
+  if (thousand > 0 && tenThousand >= 0) {
     char text[16];
     std::snprintf(text, sizeof text, "%.1f", static_cast<double>(tenThousand) / static_cast<double>(thousand));
     growth = text;
@@ -250,10 +260,16 @@ Sandbox* ListSpeed::box_ = nullptr;
 // One row of figures: the operation at each size, printed as it is measured and as a row.
 void Measure(const char* operation, const std::function<long long(int)>& run) {
   std::map<int, long long> times;
+  bool over = false;
   for (int rows : kSizes) {
+    if (over) {
+      times[rows] = kNotMeasured;
+      continue;
+    }
     times[rows] = run(rows);
     std::printf("[ lists    ] %s, %d rows: %s ms\n", operation, rows, Cell(times[rows]).c_str());
     std::fflush(stdout);
+    over = !Finished(operation, rows, times[rows]);
   }
   PrintRow(operation, times);
 }
@@ -285,11 +301,13 @@ TEST_F(ListSpeed, WallpaperDialogFolderChange) {
 }
 
 TEST_F(ListSpeed, TickingAndUntickingAll) {
-  std::map<int, long long> off;
+  std::map<int, long long> off = {{100, kNotMeasured}, {1000, kNotMeasured}, {10000, kNotMeasured}};
   Measure("Alle Auswaehlen (tick N)", [&](int rows) {
     MakePictures(rows);
     const auto [on, offTime] = SelectAll(rows);
     off[rows] = offTime;
+    // Unticking is not tried when ticking did not finish: only a failure of its own counts.
+    if (on != kOver) Finished("Alle Abwaehlen (untick N)", rows, offTime);
     return on;
   });
   PrintRow("Alle Abwaehlen (untick N)", off);

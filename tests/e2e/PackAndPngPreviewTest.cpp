@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "doubles/pixels/PixelProbe.h"
@@ -151,30 +152,35 @@ TEST(PackAndPngPreview, StatusAndPictureOfAPackAndOfAPngTheme) {
   ASSERT_NE(run.Main(), nullptr);
   HWND preview = run.Control(kPreview);
 
+  // The style name comes before the worker's picture: the button's pixels are looked at until
+  // they show it (or a bound that only catches a picture that never comes).
+  std::optional<Picture> face;
+  auto centre = [&] { return face ? face->At(face->width / 2, face->height / 2) : 0xFFFFFFFFu; };
+  auto untilCentre = [&](const std::function<bool(std::uint32_t)>& shows) {
+    return WaitUntil([&] {
+      face = WindowPixels(preview);
+      return face && shows(centre());
+    }, 30s);
+  };
+
   // The pack: its theme's style, its named picture (green) in full colour on a disabled button.
   EXPECT_TRUE(WaitUntil([&] { return run.Style() == "Aero"; }, 10s)) << run.Style();
   EXPECT_FALSE(IsWindowEnabled(preview));
-  std::optional<Picture> face = WindowPixels(preview);
-  ASSERT_TRUE(face) << "the pixel probe did not answer";
-  EXPECT_EQ(face->At(face->width / 2, face->height / 2), 0x00C000u);
+  EXPECT_TRUE(untilCentre([](std::uint32_t c) { return c == 0x00C000u; }))
+      << (face ? "" : "the pixel probe did not answer; ") << std::hex << centre();
 
   // The PNG theme: half of its pixels transparent, drawn over black.
   run.Select(1);
   EXPECT_TRUE(WaitUntil([&] { return run.Style() == "Waldig"; }, 10s)) << run.Style();
   EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(preview) != FALSE; }, 10s));
-  face = WindowPixels(preview);
-  ASSERT_TRUE(face);
-  EXPECT_TRUE(Near(face->At(face->width / 2, face->height / 2), 0x64142D, 1))
-      << std::hex << face->At(face->width / 2, face->height / 2);
+  EXPECT_TRUE(untilCentre([](std::uint32_t c) { return Near(c, 0x64142D, 1); }))
+      << (face ? "" : "the pixel probe did not answer; ") << std::hex << centre();
 
   // A pack whose theme (UTF-16) names its picture in Greek: that picture (blue), not the one
   // before it.
   run.Select(2);
   EXPECT_TRUE(WaitUntil([&] { return run.Style() == "Griechisch"; }, 10s)) << run.Style();
-  EXPECT_TRUE(WaitUntil([&] {
-    face = WindowPixels(preview);
-    return face && face->At(face->width / 2, face->height / 2) == 0x0000E0u;
-  }, 10s)) << (face ? face->At(face->width / 2, face->height / 2) : 0u);
+  EXPECT_TRUE(untilCentre([](std::uint32_t c) { return c == 0x0000E0u; })) << std::hex << centre();
 
   PostMessageA(run.Main(), WM_CLOSE, 0, 0);
   EXPECT_EQ(run.Program().Wait(10s), DWORD{0});

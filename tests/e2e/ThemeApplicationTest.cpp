@@ -170,7 +170,8 @@ TEST_F(ThemeApplication, AboveWindows7TheThemeFileIsOpenedThroughItsType) {
 }
 
 // A download saved as a ".theme" file may be a program: it goes to the theme file type's action
-// like any theme file, and is never run itself.
+// like any theme file, and is never run itself. The action opens its window as usual, so that
+// the run is not the whole search for a window that never comes.
 TEST_F(ThemeApplication, AProgramNamedLikeAThemeIsNeverRun) {
   for (const char* version : {"win7", "win10"}) {  // codes 85 and 110
     SCOPED_TRACE(version);
@@ -178,8 +179,10 @@ TEST_F(ThemeApplication, AProgramNamedLikeAThemeIsNeverRun) {
     const std::string disguised = box_.Path("Themen\\B.theme");
     ASSERT_TRUE(CopyFileA((TestBinDir() + "ThemeOpenerDouble.exe").c_str(), disguised.c_str(), FALSE));
     const LauncherRun run = RunLauncher(version, SettingsFile(0, 0, "Entry0 = A.theme\r\nEntry1 = " + disguised + "\r\n", ""),
-                                        {{"VISTREL_DOUBLE_MODE", "nowindow"}}, 120s);
+                                        {}, 120s);
     ASSERT_EQ(run.exitCode, DWORD{0});
+    EXPECT_EQ(doubles::LogEvents(run.log),
+              (std::vector<std::string>{"window Anpassung", "hidden", "WM_CLOSE", "end"}));
     const auto commands = doubles::LogValues(run.log, "command ");
     ASSERT_EQ(commands.size(), 1u) << "started other than once";
     EXPECT_EQ(commands[0].rfind("\"" + TestBinDir() + "ThemeOpenerDouble.exe\"", 0), 0u)

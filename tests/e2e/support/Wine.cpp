@@ -235,10 +235,10 @@ std::optional<DWORD> Process::Wait(Milliseconds timeout) {
   return code;
 }
 
-void Process::Kill() {
-  if (!process_) return;
+bool Process::Kill() {
+  if (!process_) return true;
   TerminateProcess(process_, 99);
-  WaitForSingleObject(process_, 5000);
+  return WaitForSingleObject(process_, 60000) == WAIT_OBJECT_0;
 }
 
 std::string WindowText(HWND window) {

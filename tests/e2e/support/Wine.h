@@ -125,7 +125,9 @@ class Process {
   HANDLE Handle() const { return process_; }
   // The exit code, or nothing when the program still runs after `timeout`.
   std::optional<DWORD> Wait(Milliseconds timeout);
-  void Kill();
+  // Ends the program and waits until Wine has ended it; false when it still runs after a minute
+  // (a process inside a slow write can take long to go).
+  bool Kill();
 
  private:
   HANDLE process_ = nullptr;
