@@ -11,7 +11,7 @@ SANITIZE   := $(BUILD)/native-sanitize
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all setup deps build build-native build-sanitize build-windows test test-native-rings test-native test-sanitize test-windows run dist clean bench build-fuzz fuzz
+.PHONY: all setup deps build build-native build-sanitize build-windows test test-native test-sanitize test-windows run dist clean bench build-fuzz fuzz
 
 all: build
 
@@ -41,16 +41,10 @@ build-windows: deps
 	  -DCMAKE_FIND_ROOT_PATH=$(abspath $(DEPS)/mingw) >/dev/null
 	@cmake --build $(WINDOWS) -j $(JOBS)
 
-# The native rings run beside the Windows one, at a lower priority: they need the cores for
-# seconds, while the Windows ring mostly waits on its programs. Their output follows its own.
+# The native rings first: beside the Windows ring on a busy machine their test discovery (a
+# listing of the sanitized executable, bounded to 5 s) was seen to time out.
 test: build
-	@$(MAKE) --no-print-directory test-native-rings >$(BUILD)/test-native.log 2>&1 & native=$$!; \
-	$(MAKE) --no-print-directory test-windows; windows=$$?; \
-	wait $$native; native=$$?; cat $(BUILD)/test-native.log; \
-	[ $$windows -eq 0 ] && [ $$native -eq 0 ]
-
-test-native-rings:
-	@nice -n 10 $(MAKE) --no-print-directory test-native test-sanitize
+	@$(MAKE) --no-print-directory test-native test-sanitize test-windows
 
 test-native:
 	@cd $(NATIVE) && ctest --output-on-failure -j $(JOBS)
