@@ -61,7 +61,7 @@ test-sanitize:
 
 # Each Windows test runs in a Wine prefix of its own (cmake/WineTests.cmake), WINE_JOBS of them
 # at a time: most of their time is waiting, so more than the cores.
-WINE_JOBS ?= 3
+WINE_JOBS ?= 4
 test-windows:
 	@cd $(WINDOWS) && ctest --output-on-failure -j $(WINE_JOBS)
 

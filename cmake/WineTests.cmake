@@ -120,6 +120,9 @@ ThemeApplication.AWindowThatNeverOpensEndsTheSearchAndTheWallpaperIsStillSet:\
 ThemeApplication.BeforeWindows7TheControlPanelsVisibleWindowIsClosedWithEnter|57"
   "ThemeApplication-2|ThemeApplication.AProgramNamedLikeAThemeIsNeverRun:\
 ThemeApplication.WindowsThatOpenDuringTheWaitAreLeftAlone:ThemeApplication.OtherProgramsWindowsAreNeverTouched|52")
+# ListSpeed keeps a core busy throughout and prints figures: it counts as two of ctest's -j
+# slots, so that fewer tests compete with it.
+set(VISTREL_E2E_BUSY_PARTS ListSpeed-1 ListSpeed-2)
 set(VISTREL_E2E_REST_SHARDS 3)
 set(VISTREL_E2E_REST_SECONDS 150)
 
@@ -138,6 +141,9 @@ foreach(part ${VISTREL_E2E_PARTS})
   string(APPEND named ":${patterns}")
 endforeach()
 string(SUBSTRING "${named}" 1 -1 named)
+foreach(part ${VISTREL_E2E_BUSY_PARTS})
+  set_tests_properties(vistrel_e2e_tests.${part} PROPERTIES PROCESSORS 2)
+endforeach()
 math(EXPR cost "${VISTREL_E2E_REST_SECONDS} / ${VISTREL_E2E_REST_SHARDS}")
 math(EXPR last "${VISTREL_E2E_REST_SHARDS} - 1")
 foreach(shard RANGE ${last})

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/Cp1252Text.h"
@@ -224,7 +225,14 @@ std::vector<std::string> TextsSavedWithQuestionMarks(const SettingsProgramState&
   VisitSavedTexts(state, window, [&](const char* group, int row, const std::string& text) {
     const auto found = state.storedTexts.find(text);
     if (found != state.storedTexts.end() && found->second.empty()) {
-      texts.push_back("[" + std::string(group) + "] " + settings::EntryKey(row) + " = " + text);
+      // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal + temporary string.
+      std::string line = "[";
+      line += group;
+      line += "] ";
+      line += settings::EntryKey(row);
+      line += " = ";
+      line += text;
+      texts.push_back(std::move(line));
     }
   });
   return texts;

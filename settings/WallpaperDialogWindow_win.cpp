@@ -26,7 +26,6 @@ constexpr UINT kFitFileListColumns = WM_APP + 2;
 
 constexpr int kFolderListClosedHeight = 20;
 constexpr int kFolderListEntries = 2;
-constexpr int kChangeFolderIndex = 1;
 constexpr int kNameColumnWidth = 300;
 constexpr int kTypeColumnWidth = 50;
 constexpr COLORREF kStandardRowColour = RGB(128, 128, 128);

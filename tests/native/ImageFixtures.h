@@ -62,9 +62,10 @@ struct PngOptions {
   int colourType = 2;  // 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGBA
   int bitDepth = 8;
   bool interlaced = false;
-  std::vector<Rgb> palette;
-  std::vector<std::uint8_t> paletteAlpha;  // tRNS of a palette picture
-  std::vector<std::uint16_t> transparentKey;  // tRNS of a grey (1 value) or RGB (3) picture
+  // The empty braces let a test name only the leading fields without -Wmissing-field-initializers.
+  std::vector<Rgb> palette{};
+  std::vector<std::uint8_t> paletteAlpha{};  // tRNS of a palette picture
+  std::vector<std::uint16_t> transparentKey{};  // tRNS of a grey (1 value) or RGB (3) picture
 };
 ByteVector EncodePng(int width, int height, const std::vector<std::uint16_t>& samples, const PngOptions& options);
 
