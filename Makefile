@@ -11,7 +11,7 @@ SANITIZE   := $(BUILD)/native-sanitize
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all setup deps build build-native build-sanitize build-windows test test-native test-sanitize test-windows run dist clean bench build-fuzz fuzz
+.PHONY: lint all setup deps build build-native build-sanitize build-windows test test-native test-sanitize test-windows run dist clean bench build-fuzz fuzz
 
 all: build
 
@@ -58,6 +58,11 @@ test-sanitize:
 WINE_JOBS ?= 4
 test-windows:
 	@cd $(WINDOWS) && ctest --output-on-failure -j $(WINE_JOBS)
+
+# clang-tidy (checks in .clang-tidy) over every project source of the native build. Not part of
+# test: it takes minutes on two cores.
+lint: build-native
+	@scripts/lint.sh $(NATIVE) $(JOBS)
 
 # Figures only; nothing fails here. The preview benchmark's wallpapers are made once, with
 # ImageMagick, into BENCH_IMAGES (never committed).

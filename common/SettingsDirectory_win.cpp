@@ -42,7 +42,7 @@ std::string ProgramDirectory() {
 
 std::string PrepareSettingsDirectory() {
   const int osVersionCode = CurrentOsVersionCode();
-  const std::string directory =
+  std::string directory =
       SettingsDirectoryFor(osVersionCode, ProgramDirectory(), osVersionCode >= 70 ? AppDataFolder() : "");
   if (osVersionCode >= 70) MakeSureFolderPathExists(directory);
   return directory;

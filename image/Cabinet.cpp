@@ -1,6 +1,6 @@
 // libmspack is built with large-file support, which on MinGW makes off_t 64 bits wide; its
 // file callbacks take off_t, so this file must see the same type.
-#define _FILE_OFFSET_BITS 64
+#define _FILE_OFFSET_BITS 64  // NOLINT(bugprone-reserved-identifier): the C library's own switch
 
 #include "image/Cabinet.h"
 

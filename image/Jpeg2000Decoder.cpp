@@ -153,6 +153,7 @@ bool FeedImage(const opj_image_t& image, int reduction, int width, int height,
                    (image.color_space == OPJ_CLRSPC_SYCC ||
                     (image.color_space != OPJ_CLRSPC_SRGB && image.comps[1].dx > first.dx));
   std::vector<SampleScale> scales;
+  scales.reserve(components);
   for (int c = 0; c < components; ++c) scales.emplace_back(image.comps[c]);
 
   // At a reduced resolution, sample k stands at full-resolution pixel k * 2^r (the wavelet

@@ -302,6 +302,7 @@ class DcDecoder {
   static void YccToRgb(int y, int cb, int cr, std::uint8_t* rgb) {
     constexpr int kScaleBits = 16;
     constexpr long long kHalf = 1LL << (kScaleBits - 1);
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): libjpeg's FIX() exactly, on positive constants
     auto fix = [](double v) { return static_cast<long long>(v * (1LL << kScaleBits) + 0.5); };
     const long long x = cr - 128, z = cb - 128;
     const long long red = (fix(1.40200) * x + kHalf) >> kScaleBits;

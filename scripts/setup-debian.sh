@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   wine wine64 fonts-wine fonts-liberation libgnutls30 xvfb xauth x11-utils imagemagick
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  clang libclang-rt-14-dev
+  clang clang-tidy libclang-rt-14-dev
   libjpeg-turbo-progs libvips-tools gcab cabextract
   nsis zip unzip
   fuse3 python3-fusepy  # the test share whose reads fail or hang on purpose

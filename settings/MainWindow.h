@@ -55,7 +55,8 @@ class MainWindow {
   virtual void AppendRow(const std::string& text) = 0;
   // The same for many rows at once, as the Win32 list lays itself out anew after each row it
   // is given singly. The texts are handed over, so that a window keeping them need not copy.
-  virtual void AppendRows(std::vector<std::string> texts) {
+  // By value: the window keeps the rows, and callers move them in.
+  virtual void AppendRows(std::vector<std::string> texts) {  // NOLINT(performance-unnecessary-value-param)
     for (const std::string& text : texts) AppendRow(text);
   }
   virtual void RemoveRow(int row) = 0;

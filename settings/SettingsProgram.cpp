@@ -249,7 +249,7 @@ std::string SettingsProgram::AddStartFolder() {
     if (std::string folder = existing(window_.RowText(row)); !folder.empty()) return folder;
   }
   for (const char* themes : kThemeFolders) {
-    const std::string folder = services_.ExpandEnvironmentText(themes);
+    std::string folder = services_.ExpandEnvironmentText(themes);
     if (folder.find('%') == std::string::npos && services_.FolderExists(folder)) return folder;
   }
   return {};

@@ -61,6 +61,7 @@ int main() {
     std::string cells;
     for (const int after : {5, 15, 50}) {
       std::vector<double> latencies;
+      latencies.reserve(9);
       for (int run = 0; run < 9; ++run) latencies.push_back(StopLatency(pack, std::chrono::milliseconds(after)));
       std::sort(latencies.begin(), latencies.end());
       char cell[48];

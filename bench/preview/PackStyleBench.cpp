@@ -70,7 +70,8 @@ std::string Time(const std::string& path, bool cold, const std::function<bool()>
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* fromEnvironment = std::getenv("VISTREL_BENCH_IMAGES");
+  // Read once at the start, before any thread is made.
+  const char* fromEnvironment = std::getenv("VISTREL_BENCH_IMAGES");  // NOLINT(concurrency-mt-unsafe)
   const std::string folder = argc > 1 ? argv[1] : fromEnvironment ? fromEnvironment : "";
   const std::string path = folder + "/photos-4k.themepack";
   if (!std::filesystem::exists(path)) {

@@ -177,6 +177,7 @@ struct ProcessRun {
 // One whole process, its output thrown away; wall time and peak resident size.
 ProcessRun RunProcess(const std::vector<std::string>& command) {
   std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
   for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
@@ -421,7 +422,8 @@ long ToolBaselineKb(const std::string& scratch) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* fromEnvironment = std::getenv("VISTREL_BENCH_IMAGES");
+  // Read once at the start, before any thread is made.
+  const char* fromEnvironment = std::getenv("VISTREL_BENCH_IMAGES");  // NOLINT(concurrency-mt-unsafe)
   const std::string folder = argc > 1 ? argv[1] : fromEnvironment ? fromEnvironment : "";
   const std::vector<std::string> names = {"photo-1920x1080.jpg", "photo-3840x2160.jpg", "photo-7680x4320.jpg",
                                           "photo-3840x2160.jp2", "photo-3840x2160.bmp", "photo-3840x2160.png",

@@ -113,7 +113,8 @@ std::pair<long, long> Footprint(const std::string& path, bool mapped) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* fromEnvironment = std::getenv("VISTREL_BENCH_IMAGES");
+  // Read once at the start, before any thread is made.
+  const char* fromEnvironment = std::getenv("VISTREL_BENCH_IMAGES");  // NOLINT(concurrency-mt-unsafe)
   const std::string folder = argc > 1 ? argv[1] : fromEnvironment ? fromEnvironment : "";
   const char* names[] = {"photo-1920x1080.jpg", "photo-3840x2160.jpg", "photo-7680x4320.jpg", "photo-3840x2160.jp2",
                          "photo-3840x2160.bmp", "photo-7680x4320-progressive.jpg",

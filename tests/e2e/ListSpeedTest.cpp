@@ -7,6 +7,7 @@
 // that does not finish within a bound far above them (30 s where 10,000 rows take well under a
 // second on a quiet machine) fails the test, and the larger sizes of it are not tried.
 #include "e2e/support/Gui.h"
+#include "support/UnixCommand.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -85,8 +86,10 @@ class ListSpeed : public ::testing::Test {
   ~ListSpeed() override { Stop(); }
 
   // N theme files of one byte each (kept from one size to the next), and N pictures in a
-  // folder of their own.
+  // folder of their own. Made on the Linux side in one command: through Wine, 11,100 files of
+  // each kind took most of the suite's time. Through Wine where that fails.
   void MakeThemes(int rows) {
+    if (FileExists(ThemePath(rows - 1)) || MakeFiles(box_->Path("Themen"), "Thema ", ".theme", rows)) return;
     for (int i = 0; i < rows; ++i) {
       if (!FileExists(ThemePath(i))) WriteFile(ThemePath(i), "x");
     }
@@ -94,7 +97,15 @@ class ListSpeed : public ::testing::Test {
   void MakePictures(int rows) {
     const std::string pictures = Pictures(rows);
     if (!CreateDirectoryA(pictures.c_str(), nullptr)) return;
+    if (MakeFiles(pictures, "Bild ", ".jpg", rows)) return;
     for (int i = 0; i < rows; ++i) WriteFile(pictures + "\\Bild " + Number(i) + ".jpg", "x");
+  }
+  // "<prefix>00000<suffix>" and on, one byte each, in `folder`.
+  static bool MakeFiles(const std::string& folder, const std::string& prefix, const std::string& suffix, int count) {
+    const std::string unixFolder = testing::UnixPath(folder);
+    return !unixFolder.empty() &&
+           testing::RunUnixCommand("cd '" + unixFolder + "' && seq -f '%05g' 0 " + std::to_string(count - 1) +
+                                   " | while read n; do printf x > '" + prefix + "'$n'" + suffix + "'; done");
   }
   static std::string ThemePath(int i) { return box_->Path("Themen\\Thema " + Number(i) + ".theme"); }
   static std::string Pictures(int rows) { return box_->Path("Bilder" + std::to_string(rows)); }

@@ -456,7 +456,7 @@ TEST_F(SettingsProgramTest, AddStartsInTheFolderUsedLastElseWhereWindowsKeepsThe
 TEST_F(SettingsProgramTest, AddingNothingLeavesTheProgramUnchanged) {
   Start({"C:\\T\\old.theme"});
   services.files["C:\\T\\empty.theme"] = 0;
-  for (std::vector<std::string> chosen : {std::vector<std::string>{},  // cancelled
+  for (const std::vector<std::string>& chosen : {std::vector<std::string>{},  // cancelled
                                           {"C:\\T\\empty.theme", "C:\\T\\deleted.theme"}}) {
     services.chosenFiles = chosen;
     Click(kAddButton);

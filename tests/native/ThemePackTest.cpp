@@ -262,6 +262,7 @@ TEST(ThemePack, ALargeUncompressedPackIsReadWhereItsEntriesLie) {
   const ByteVector picture = OneColourBmp(kGreen);
   const ByteVector theme = fixtures::ThemeFile("%ThemeDir%DesktopBackground\\Zuletzt.bmp", true);
   std::vector<fixtures::StreamedFile> files;
+  files.reserve(11);
   for (int i = 0; i < 10; ++i) {
     // Photos as far as the preview can tell: the search must not stop at them.
     files.push_back({"DesktopBackground\\Foto" + std::to_string(i) + ".jpg", kPhoto,

@@ -68,6 +68,7 @@ class UnreadSettingsTest : public ::testing::Test {
   }
   std::vector<std::string> Rows() const {
     std::vector<std::string> rows;
+    rows.reserve(window.RowCount());
     for (int row = 0; row < window.RowCount(); ++row) rows.push_back(window.RowText(row));
     return rows;
   }

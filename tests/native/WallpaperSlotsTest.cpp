@@ -9,6 +9,7 @@ namespace {
 
 std::vector<std::string> FirstSlots(const WallpaperSlotTable& table, int count) {
   std::vector<std::string> slots;
+  slots.reserve(count);
   for (int i = 0; i < count; ++i) slots.push_back(table.Slot(i));
   return slots;
 }
