@@ -16,7 +16,9 @@ target_link_libraries(vistrel_core_tests PRIVATE vistrel_core vistrel_image vist
 target_compile_definitions(vistrel_core_tests PRIVATE
   VISTREL_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
 vistrel_defaults(vistrel_core_tests)
-gtest_discover_tests(vistrel_core_tests DISCOVERY_MODE PRE_TEST)
+# The listing runs at test time; a sanitized executable on a busy machine takes longer than
+# the default 5 s to start and list.
+gtest_discover_tests(vistrel_core_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/bench/CMakeLists.txt)
   add_subdirectory(bench)

@@ -160,10 +160,14 @@ vistrel_wine_session(vistrel_e2e_tests.share COST 6 TIMEOUT 1200 SKIP_RETURN_COD
 
 # The kills inside a write of the settings file, kept on a disk that writes in small pieces with
 # pauses between them (a FUSE file system shown to Wine as C:\slowdisk); skipped where it cannot
-# be mounted. The longest single test: it starts first.
-vistrel_wine_session(vistrel_e2e_tests.slow-disk COST 366 TIMEOUT 2400 SKIP_RETURN_CODE 77
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/share/run-slow-disk-tests.sh ${VISTREL_WINE_RUN}
-    $<TARGET_FILE:vistrel_e2e_tests> ${VISTREL_WINE_TESTS_DIR}/vistrel_e2e_tests.slow-disk/fuse)
+# be mounted. One session for each writer's kills, each with a disk of its own; the longest
+# tests of the ring, so they start first.
+foreach(writer Launchers SettingsPrograms)
+  vistrel_wine_session(vistrel_e2e_tests.slow-disk-${writer} COST 190 TIMEOUT 2400 SKIP_RETURN_CODE 77
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/share/run-slow-disk-tests.sh ${VISTREL_WINE_RUN}
+      $<TARGET_FILE:vistrel_e2e_tests> ${VISTREL_WINE_TESTS_DIR}/vistrel_e2e_tests.slow-disk-${writer}/fuse
+      Fault.KillsInsideThe${writer}WriteInPlace*)
+endforeach()
 
 # The same programs on the system code page of a Russian (1251) and a Japanese (932) Windows:
 # Wine takes it from the locale of each process, which must be installed, so both are made into

@@ -161,6 +161,9 @@ class Fault : public ::testing::Test {
     return milliseconds;
   }
 
+  // Ends the launcher (or the settings program) inside its write in place, 100 times.
+  void KillInsideTheWriteInPlace(bool killLauncher);
+
   ScopedAutostartLink noLink_;
   Sandbox box_;
   std::string appData_ = box_.Path("AppData");  // the programs' APPDATA
@@ -534,7 +537,8 @@ TEST_F(Fault, BothProgramsWriteWhereverTheFileCanBeWritten) {
 // The next run of the other program finds the old content or the new one and leaves it whole,
 // with no copy beside it. The rows count the kills that left a cut or mixed file behind: the
 // moments that the copy beside the file is there for.
-TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
+// The two writers are two tests, so that their halves run side by side, each on its own disk.
+void Fault::KillInsideTheWriteInPlace(bool killLauncher) {
   const char* slowDisk = std::getenv("VISTREL_SLOW_DISK");
   if (!slowDisk) GTEST_SKIP() << "needs the slow disk of tests/e2e/share/run-slow-disk-tests.sh";
   const Sandbox onSlowDisk("fault", slowDisk);
@@ -592,9 +596,23 @@ TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
     sparedElders += EndChildrenOf(writer);
     letGo();
   };
+  // A killed writer's handle may outlive it for a moment on a loaded machine: the next run then
+  // finds the file in use and asks, as it would a user. "Wiederholen" is the user's answer; a
+  // file that stays unreadable keeps the main window away, and the test fails on that.
+  std::map<std::string, int> startQuestions;
+  std::string lastQuestion;
   auto startSettings = [&](const std::map<std::string, std::string>& environment) {
     auto settings = std::make_unique<Process>(settingsExe, environment);
-    HWND main = WaitForTitledWindow(settings->Id(), kTitle, 120s);
+    HWND main = nullptr;
+    const auto deadline = Clock::now() + 120s;
+    while (!main && Clock::now() < deadline) {
+      main = WaitForTitledWindow(settings->Id(), kTitle, 200ms);
+      if (HWND box = main ? nullptr : WaitForMessageBox(settings->Id(), 0ms)) {
+        lastQuestion = MessageBoxText(box);
+        ++startQuestions[lastQuestion];
+        AnswerMessageBox(box, IDTRYAGAIN);
+      }
+    }
     return std::make_pair(std::move(settings), main);
   };
   std::map<std::string, int> outcomes;
@@ -605,54 +623,57 @@ TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
                "; after the next run: " + after];
   };
 
-  // The launcher, then the settings program as the next run: it reads the file at its start.
-  const std::string rotated = Rotated(old);
-  const KnownContents launcherKnown{{"old", old}, {"new", rotated}};
-  for (int kill = 0; kill < kKills; ++kill) {
-    SCOPED_TRACE(kill);
+  if (killLauncher) {
+    // The launcher, then the settings program as the next run: it reads the file at its start.
+    const std::string rotated = Rotated(old);
+    const KnownContents launcherKnown{{"old", old}, {"new", rotated}};
+    for (int kill = 0; kill < kKills; ++kill) {
+      SCOPED_TRACE(kill);
+      Prepare(old);
+      holdFile();
+      Process run(launcher_, Environment());
+      if (!untilCopied(rotated, run)) ++missed["launcher"];
+      killInside(run);
+      const std::string atKill = SettingsFileHeld(File(), launcherKnown);
+      auto [settings, main] = startSettings({{"APPDATA", appData_}});
+      HWND startMessage = main ? nullptr : WaitForMessageBox(settings->Id(), 0ms);
+      ASSERT_NE(main, nullptr) << "file at the kill: " << atKill
+                               << (startMessage ? "; a message instead: " + MessageBoxText(startMessage) : "")
+                               << (lastQuestion.empty() ? "" : "; last question answered: " + lastQuestion);
+      PostMessageA(main, WM_CLOSE, 0, 0);
+      EXPECT_EQ(settings->Wait(30s), DWORD{0});
+      const std::string after = SettingsFileHeld(File(), launcherKnown);
+      EXPECT_TRUE(after == "old" || after == "new") << after;
+      record("launcher", atKill, after);
+    }
+  } else {
+    // "Übernehmen", then the launcher as the next run; it rotates whatever it finds.
     Prepare(old);
-    holdFile();
-    Process run(launcher_, Environment());
-    if (!untilCopied(rotated, run)) ++missed["launcher"];
-    killInside(run);
-    const std::string atKill = SettingsFileHeld(File(), launcherKnown);
-    auto [settings, main] = startSettings({{"APPDATA", appData_}});
-    HWND startMessage = main ? nullptr : WaitForMessageBox(settings->Id(), 0ms);
-    ASSERT_NE(main, nullptr) << "file at the kill: " << atKill
-                             << (startMessage ? "; a message instead: " + MessageBoxText(startMessage) : "");
-    PostMessageA(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(settings->Wait(30s), DWORD{0});
-    const std::string after = SettingsFileHeld(File(), launcherKnown);
-    EXPECT_TRUE(after == "old" || after == "new") << after;
-    record("launcher", atKill, after);
-  }
-
-  // "Übernehmen", then the launcher as the next run; it rotates whatever it finds.
-  Prepare(old);
-  {
-    auto [settings, main] = startSettings({{"APPDATA", appData_}});
-    ASSERT_NE(main, nullptr);
-    PostClick(GetDlgItem(main, kIdBase + kApply));
-    ASSERT_EQ(settings->Wait(30s), DWORD{0});
-  }
-  const std::string saved = ReadFile(File());
-  const KnownContents settingsKnown{{"old", old}, {"saved", saved}, {"old rotated", Rotated(old)},
-                                    {"saved rotated", Rotated(saved)}};
-  for (int kill = 0; kill < kKills; ++kill) {
-    SCOPED_TRACE(kill);
-    Prepare(old);
-    auto [settings, main] = startSettings({{"APPDATA", appData_}});
-    ASSERT_NE(main, nullptr);
-    holdFile();
-    PostClick(GetDlgItem(main, kIdBase + kApply));
-    if (!untilCopied(saved, *settings)) ++missed["settings program"];
-    killInside(*settings);
-    const std::string atKill = SettingsFileHeld(File(), settingsKnown);
-    Process next(launcher_, Environment());
-    EXPECT_EQ(next.Wait(60s), DWORD{0});
-    const std::string after = SettingsFileHeld(File(), settingsKnown);
-    EXPECT_TRUE(after == "old rotated" || after == "saved rotated") << after;
-    record("settings program", atKill, after);
+    {
+      auto [settings, main] = startSettings({{"APPDATA", appData_}});
+      ASSERT_NE(main, nullptr);
+      PostClick(GetDlgItem(main, kIdBase + kApply));
+      ASSERT_EQ(settings->Wait(30s), DWORD{0});
+    }
+    const std::string saved = ReadFile(File());
+    const KnownContents settingsKnown{{"old", old}, {"saved", saved}, {"old rotated", Rotated(old)},
+                                      {"saved rotated", Rotated(saved)}};
+    for (int kill = 0; kill < kKills; ++kill) {
+      SCOPED_TRACE(kill);
+      Prepare(old);
+      auto [settings, main] = startSettings({{"APPDATA", appData_}});
+      ASSERT_NE(main, nullptr);
+      holdFile();
+      PostClick(GetDlgItem(main, kIdBase + kApply));
+      if (!untilCopied(saved, *settings)) ++missed["settings program"];
+      killInside(*settings);
+      const std::string atKill = SettingsFileHeld(File(), settingsKnown);
+      Process next(launcher_, Environment());
+      EXPECT_EQ(next.Wait(60s), DWORD{0});
+      const std::string after = SettingsFileHeld(File(), settingsKnown);
+      EXPECT_TRUE(after == "old rotated" || after == "saved rotated") << after;
+      record("settings program", atKill, after);
+    }
   }
   for (const auto& [outcome, count] : outcomes) std::printf("[ fault    ] %s: %d times\n", outcome.c_str(), count);
   for (const auto& [writer, count] : missed) {
@@ -661,15 +682,22 @@ TEST_F(Fault, KillsInsideTheWriteInPlaceLeaveAWholeFileForTheNextRun) {
     // test never reached the write it is about (a settings file that was a link did that).
     EXPECT_LT(count, kKills / 2) << writer;
   }
-  for (const std::string writer : {"launcher", "settings program"}) {
-    std::printf("[ fault    ] %s: %d of %d kills landed inside its write in place\n", writer.c_str(), cut[writer],
-                kKills);
-    // Most kills must cut the write, or the disk no longer slows it and the test proves nothing.
-    EXPECT_GE(cut[writer], kKills / 2) << writer;
-  }
+  const std::string writer = killLauncher ? "launcher" : "settings program";
+  std::printf("[ fault    ] %s: %d of %d kills landed inside its write in place\n", writer.c_str(), cut[writer], kKills);
+  // Most kills must cut the write, or the disk no longer slows it and the test proves nothing.
+  EXPECT_GE(cut[writer], kKills / 2) << writer;
   std::printf("[ fault    ] processes spared that named a killed run's id as their creator but were older: %d\n",
               sparedElders);
   std::printf("[ fault    ] slowest end of a killed run: %lld ms\n", slowestEnd);
+  for (const auto& [text, count] : startQuestions) {
+    std::printf("[ fault    ] the next run asked %d times before it could read the file: %s\n", count, text.c_str());
+  }
+}
+
+TEST_F(Fault, KillsInsideTheLaunchersWriteInPlaceLeaveAWholeFileForTheNextRun) { KillInsideTheWriteInPlace(true); }
+
+TEST_F(Fault, KillsInsideTheSettingsProgramsWriteInPlaceLeaveAWholeFileForTheNextRun) {
+  KillInsideTheWriteInPlace(false);
 }
 
 // A settings file that is there but cannot be read (held with no sharing, a folder of its name,

@@ -1,6 +1,8 @@
 #!/bin/sh
 # The end-to-end tests that end a program inside its write of the settings file:
-#   run-slow-disk-tests.sh <wine-test-run.sh> <vistrel_e2e_tests.exe> <work folder>
+#   run-slow-disk-tests.sh <wine-test-run.sh> <vistrel_e2e_tests.exe> <work folder> [gtest filter]
+# (by default all of them; each writer's kills are a test of their own, so that two sessions
+# with a disk each may run them side by side)
 # Mounts slow_disk.py (FUSE), a folder whose writes go in small pieces with pauses between them,
 # and shows it to Wine as C:\slowdisk; the tests keep their settings folder there. Mounting
 # needs /dev/fuse, root and python3-fusepy; where one is missing the tests are skipped (exit 77).
@@ -11,6 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 run=$1
 tests=$2
 work=$(realpath -m "$3")
+filter=${4:-Fault.KillsInside*}
 
 fuse_require "Slow disk"
 fusermount -u "$work/mount" 2>/dev/null
@@ -29,4 +32,4 @@ fuse_mount "$work/mount" "$work/disk.log" "$here/slow_disk.py" "$work/backing" "
 ln -sfn "$work/mount" "$WINEPREFIX/drive_c/slowdisk"
 
 export VISTREL_SLOW_DISK='C:\slowdisk'
-"$run" "$tests" --gtest_color=no --gtest_filter='Fault.KillsInsideTheWriteInPlace*'
+"$run" "$tests" --gtest_color=no --gtest_filter="$filter"
