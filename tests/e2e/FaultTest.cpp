@@ -601,25 +601,24 @@ void Fault::KillInsideTheWriteInPlace(bool killLauncher) {
   // file that stays unreadable keeps the main window away, and the test fails on that.
   std::map<std::string, int> startQuestions;
   std::string lastQuestion;
-  // A start whose window has not come after 90 s is described, ended and made once more: the
-  // test is about the file the kills leave, and a second start that fails too fails it. Two
-  // loaded CI runs saw one start in 200 never show its window; the lines say what it was doing.
-  std::vector<std::string> stalledStarts;
+  // A start whose window has not come after 90 s is described at once, ended and made once more:
+  // the test is about the file the kills leave, and a second start that fails too fails it. Two
+  // loaded runs saw one start in 200 never show its window; the lines say what it was doing.
+  auto describeStall = [&](Process& settings) {
+    std::string windows;
+    for (HWND window : TopLevelWindows(settings.Id())) {
+      windows += " \"" + WindowText(window) + "\" (" + ClassName(window) + (IsWindowVisible(window) ? ", visible)" : ")");
+    }
+    const std::optional<DWORD> ended = settings.Wait(0ms);
+    std::printf("[ fault    ] a start of the settings program showed no window within 90 s: %s; windows:%s; file: %s\n",
+                ended ? ("ended with " + std::to_string(*ended)).c_str() : "running",
+                windows.empty() ? " none" : windows.c_str(), SettingsFileHeld(File(), {}).c_str());
+  };
   auto startSettings = [&](const std::map<std::string, std::string>& environment) {
     std::unique_ptr<Process> settings;
     HWND main = nullptr;
     for (int attempt = 0; attempt < 2 && !main; ++attempt) {
-      if (settings) {
-        std::string windows;
-        for (HWND window : TopLevelWindows(settings->Id())) {
-          windows += " \"" + WindowText(window) + "\" (" + ClassName(window) + (IsWindowVisible(window) ? ", visible)" : ")");
-        }
-        const std::optional<DWORD> ended = settings->Wait(0ms);
-        stalledStarts.push_back((ended ? "ended with " + std::to_string(*ended) : std::string("running")) +
-                                "; windows:" + (windows.empty() ? " none" : windows) +
-                                "; file: " + SettingsFileHeld(File(), {}));
-        settings->Kill();
-      }
+      if (settings) settings->Kill();
       settings = std::make_unique<Process>(settingsExe, environment);
       const auto deadline = Clock::now() + 90s;
       while (!main && Clock::now() < deadline) {
@@ -630,6 +629,7 @@ void Fault::KillInsideTheWriteInPlace(bool killLauncher) {
           AnswerMessageBox(box, IDTRYAGAIN);
         }
       }
+      if (!main) describeStall(*settings);
     }
     return std::make_pair(std::move(settings), main);
   };
@@ -654,9 +654,7 @@ void Fault::KillInsideTheWriteInPlace(bool killLauncher) {
       killInside(run);
       const std::string atKill = SettingsFileHeld(File(), launcherKnown);
       auto [settings, main] = startSettings({{"APPDATA", appData_}});
-      HWND startMessage = main ? nullptr : WaitForMessageBox(settings->Id(), 0ms);
       ASSERT_NE(main, nullptr) << "file at the kill: " << atKill
-                               << (startMessage ? "; a message instead: " + MessageBoxText(startMessage) : "")
                                << (lastQuestion.empty() ? "" : "; last question answered: " + lastQuestion);
       PostMessageA(main, WM_CLOSE, 0, 0);
       EXPECT_EQ(settings->Wait(30s), DWORD{0});
@@ -707,10 +705,6 @@ void Fault::KillInsideTheWriteInPlace(bool killLauncher) {
   std::printf("[ fault    ] processes spared that named a killed run's id as their creator but were older: %d\n",
               sparedElders);
   std::printf("[ fault    ] slowest end of a killed run: %lld ms\n", slowestEnd);
-  for (const std::string& stalled : stalledStarts) {
-    std::printf("[ fault    ] a start of the settings program showed no window within 90 s and was made again: %s\n",
-                stalled.c_str());
-  }
   for (const auto& [text, count] : startQuestions) {
     std::printf("[ fault    ] the next run asked %d times before it could read the file: %s\n", count, text.c_str());
   }

@@ -31,6 +31,13 @@ constexpr auto kLimit = 30s;
 constexpr long long kOver = -1;
 constexpr long long kNotMeasured = -2;  // a smaller size was already over
 
+// A row of kSizes before anything is measured.
+std::map<int, long long> NoneMeasured() {
+  std::map<int, long long> times;
+  for (int rows : kSizes) times[rows] = kNotMeasured;
+  return times;
+}
+
 long long MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
@@ -143,7 +150,7 @@ class ListSpeed : public ::testing::Test {
     afterDialog_[rows] = closed == kOver || shown == kOver ? kOver : shown - closed;
     return shown;
   }
-  std::map<int, long long> afterDialog_ = {{100, kNotMeasured}, {1000, kNotMeasured}, {10000, kNotMeasured}};
+  std::map<int, long long> afterDialog_ = NoneMeasured();
 
   long long RemoveAll(int rows) {
     std::vector<std::string> themes;
@@ -312,7 +319,7 @@ TEST_F(ListSpeed, WallpaperDialogFolderChange) {
 }
 
 TEST_F(ListSpeed, TickingAndUntickingAll) {
-  std::map<int, long long> off = {{100, kNotMeasured}, {1000, kNotMeasured}, {10000, kNotMeasured}};
+  std::map<int, long long> off = NoneMeasured();
   Measure("Alle Auswaehlen (tick N)", [&](int rows) {
     MakePictures(rows);
     const auto [on, offTime] = SelectAll(rows);
